@@ -6,12 +6,12 @@
 #include "WallpaperCopies.h"
 
 #include <QProcess>
-#include <QSettings>
 #include <QStringList>
 #include <QThread>
 
 #include <csignal>
 #include <fstream>
+#include <sstream>
 
 namespace muralto {
 
@@ -52,32 +52,67 @@ std::string SwaybgRecord() {
 PcmanfmSetter::PcmanfmSetter(std::string program, std::string settingsFile, std::string key)
     : program_(std::move(program)), settingsFile_(std::move(settingsFile)), key_(std::move(key)) {}
 
+namespace {
+
+// What the file manager's settings name as the wallpaper ("Group/key"); empty while there
+// is no file. Read afresh each time: the desktop rewrites the file while we wait.
+std::string StoredWallpaper(const std::string& file, const std::string& groupAndKey) {
+    std::string text;
+    try {
+        text = ReadWholeFile(file);
+    } catch (const FileError&) {
+        return {};
+    }
+    const size_t slash = groupAndKey.find('/');
+    const std::string group = "[" + groupAndKey.substr(0, slash) + "]";
+    const std::string key = groupAndKey.substr(slash + 1) + "=";
+    std::istringstream lines(text);
+    std::string line, current;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            current = line;
+        else if (current == group && line.rfind(key, 0) == 0)
+            return line.substr(key.size());
+    }
+    return {};
+}
+
+} // namespace
+
 SetResult PcmanfmSetter::SetWallpaper(const std::string& bitmapPath) {
     // These desktops have no interface for it but their file manager's command line.
     const std::string fresh = FreshWallpaperName(bitmapPath);
     QProcess process;
     process.start(QString::fromStdString(program_),
                   {"--set-wallpaper", QString::fromStdString(fresh), "--wallpaper-mode", "center"});
-    if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        RemoveFreshName(fresh);
-        const std::string error =
-            process.error() == QProcess::FailedToStart
-                ? program_ + " is not installed"
-                : program_ + " failed: " + process.readAllStandardError().trimmed().toStdString();
-        return SetResult::Failed(error);
+    if (!process.waitForStarted(5000)) {
+        FreshNameNeverHandedOver(fresh);
+        return SetResult::Failed(program_ + " is not installed");
     }
+    // Without a running desktop the file manager becomes one itself and does not return.
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return SetResult::Failed(program_ + " did not return: its desktop is not running (" +
+                                 program_ + " --desktop)");
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return SetResult::Failed(
+            program_ + " failed: " + process.readAllStandardError().trimmed().toStdString());
+    // The running desktop writes its settings a little after the command returns.
     const std::string file = ConfigFolder() + settingsFile_;
-    if (FileExists(file)) {
-        QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
-        const QString stored = settings.value(QString::fromStdString(key_)).toString();
-        if (stored.toStdString() != fresh) {
-            RemoveFreshName(fresh);
-            return SetResult::Failed(file + " names " + stored.toStdString() + " after setting " +
-                                     fresh);
-        }
+    std::string stored = StoredWallpaper(file, key_);
+    for (int waited = 0; stored != fresh && waited < settleMilliseconds_; waited += 20) {
+        QThread::msleep(20);
+        stored = StoredWallpaper(file, key_);
     }
-    PruneWallpaperNames(bitmapPath, fresh);
+    if (stored != fresh)
+        return SetResult::Failed(stored.empty() && !FileExists(file)
+                                     ? program_ + " wrote no " + file + ": is its desktop running?"
+                                     : file + " names " + stored + " after setting " + fresh);
+    FreshNameShownEverywhere(fresh);
     return SetResult::Done();
 }
 

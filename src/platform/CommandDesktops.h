@@ -14,6 +14,8 @@ public:
 
 private:
     std::string program_, settingsFile_, key_;
+    // How long the desktop may take to store the new name after the command returns.
+    int settleMilliseconds_ = 3000;
 };
 
 // Starts a new swaybg showing the picture centred and, once it runs, ends the one before

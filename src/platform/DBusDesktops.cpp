@@ -82,7 +82,8 @@ SetResult KdeSetter::SetWallpaper(const std::string& bitmapPath) {
     call << QString::fromStdString(KdeScript(uri));
     const QDBusReply<QString> reply = Bus().call(call, QDBus::Block, 10000);
     if (!reply.isValid()) {
-        RemoveFreshName(fresh);
+        if (reply.error().type() == QDBusError::ServiceUnknown)
+            FreshNameNeverHandedOver(fresh);
         // Not running, or widgets locked: plasmashell refuses scripts then.
         return SetResult::Failed("plasmashell did not take the wallpaper: " +
                                  reply.error().message().toStdString());
@@ -93,17 +94,13 @@ SetResult KdeSetter::SetWallpaper(const std::string& bitmapPath) {
         if (!line.startsWith("image:"))
             continue;
         ++images;
-        if (line.mid(6).toStdString() != uri) {
-            RemoveFreshName(fresh);
+        if (line.mid(6).toStdString() != uri)
             return SetResult::Failed("a Plasma desktop reads " + line.mid(6).toStdString() +
                                      " after setting " + uri);
-        }
     }
-    if (images == 0) {
-        RemoveFreshName(fresh);
+    if (images == 0)
         return SetResult::Failed("plasmashell reported no desktop");
-    }
-    PruneWallpaperNames(bitmapPath, fresh);
+    FreshNameShownEverywhere(fresh);
     SetResult result = SetResult::Done();
     if (reply.value().contains("switched:"))
         result.reason = "a desktop used another wallpaper plug-in and now shows the picture";
@@ -157,22 +154,20 @@ SetResult XfceSetter::SetWallpaper(const std::string& bitmapPath) {
             QDBusMessage set = XfconfCall("SetProperty");
             set << QString("xfce4-desktop") << property << QVariant::fromValue(QDBusVariant(value));
             const QDBusMessage answer = Bus().call(set, QDBus::Block, 10000);
-            if (answer.type() == QDBusMessage::ErrorMessage) {
-                RemoveFreshName(fresh);
+            if (answer.type() == QDBusMessage::ErrorMessage)
                 return SetResult::Failed("xfconf refused " + property.toStdString() + ": " +
                                          answer.errorMessage().toStdString());
-            }
         }
         QDBusMessage get = XfconfCall("GetProperty");
         get << QString("xfce4-desktop") << base + "/last-image";
         const QDBusReply<QDBusVariant> back = Bus().call(get, QDBus::Block, 10000);
-        if (!back.isValid() || back.value().variant().toString() != file) {
-            RemoveFreshName(fresh);
+        if (!back.isValid() || back.value().variant().toString() != file)
             return SetResult::Failed("xfconf " + base.toStdString() +
                                      "/last-image does not read back the new picture");
-        }
     }
-    PruneWallpaperNames(bitmapPath, fresh);
+    // Monitors set before a failure show the new name: it stays until a later change
+    // replaces it everywhere.
+    FreshNameShownEverywhere(fresh);
     return SetResult::Done();
 }
 

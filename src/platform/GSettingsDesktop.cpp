@@ -108,12 +108,10 @@ SetResult GSettingsSetter::SetWallpaper(const std::string& bitmapPath) {
     settings.reset();
 
     const std::string stored = ReadGSetting(keys_.schema, keys_.pictureKey);
-    if (!written || stored != value) {
-        RemoveFreshName(fresh);
+    if (!written || stored != value)
         return SetResult::Failed(std::string(keys_.schema) + " " + keys_.pictureKey + " reads \"" +
                                  stored + "\" after writing \"" + value + "\"");
-    }
-    PruneWallpaperNames(bitmapPath, fresh);
+    FreshNameShownEverywhere(fresh);
     return SetResult::Done();
 }
 

@@ -1,65 +1,115 @@
 #include "WallpaperCopies.h"
 
 #include "Files.h"
-#include "FolderListing.h"
 #include "Paths.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace muralto {
 
 namespace {
 
-std::string Stem(const std::string& path) {
-    const std::string name = NameOf(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+const char kPrefix[] = "Wallpaper-";
+
+// One name a line, oldest first; the one shown everywhere last is marked with "* ".
+struct NameRecord {
+    std::vector<std::string> names;
+    std::string shown;
+};
+
+std::string RecordPath() {
+    return WritableProgramFolder() + "Wallpaper-names.txt";
 }
 
-// The fresh names of a file, oldest first (their numbers grow with time).
-std::vector<std::string> FreshNames(const std::string& path) {
-    const std::string prefix = Stem(path) + "-";
-    std::vector<std::string> names;
-    for (const FolderEntry& e : ListFolder(FolderOf(path)))
-        if (!e.folder && e.name.rfind(prefix, 0) == 0 && e.name.size() > prefix.size() &&
-            std::isdigit(static_cast<unsigned char>(e.name[prefix.size()])))
-            names.push_back(FolderOf(path) + e.name);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    return names;
+// Only plain names of our own pattern are taken from the record, so a damaged or edited
+// record can never point a removal outside the folder or at another file.
+bool OurName(const std::string& name) {
+    return name.rfind(kPrefix, 0) == 0 && name.find('/') == std::string::npos &&
+           name.size() > sizeof kPrefix - 1 &&
+           std::isdigit(static_cast<unsigned char>(name[sizeof kPrefix - 1]));
+}
+
+NameRecord ReadRecord() {
+    NameRecord record;
+    std::string text;
+    try {
+        text = ReadWholeFile(RecordPath());
+    } catch (const FileError&) {
+        return record; // none yet: nothing of ours to remove
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool shown = line.rfind("* ", 0) == 0;
+        const std::string name = shown ? line.substr(2) : line;
+        if (!OurName(name))
+            continue;
+        record.names.push_back(name);
+        if (shown)
+            record.shown = name;
+    }
+    return record;
+}
+
+void WriteRecord(const NameRecord& record) {
+    std::string text;
+    for (const std::string& name : record.names)
+        text += (name == record.shown ? "* " : "") + name + "\n";
+    WriteFileAtomically(RecordPath(), text);
 }
 
 } // namespace
 
 std::string FreshWallpaperName(const std::string& path) {
+    const std::string folder = WritableProgramFolder();
+    const std::string extension = ExtensionOf(path);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     long long stamp = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    std::string target;
+    std::string name;
     do {
-        target =
-            FolderOf(path) + Stem(path) + "-" + std::to_string(stamp++) + "." + ExtensionOf(path);
-    } while (FileExists(target));
+        name = kPrefix + std::to_string(stamp++) + (extension.empty() ? "" : "." + extension);
+    } while (FileExists(folder + name));
+    // Recorded first: a crash after the link leaves a name the record still knows.
+    NameRecord record = ReadRecord();
+    record.names.push_back(name);
+    WriteRecord(record);
+    const std::string target = folder + name;
     if (link(path.c_str(), target.c_str()) != 0)
         WriteFileAtomically(target, ReadWholeFile(path));
     return target;
 }
 
-void PruneWallpaperNames(const std::string& path, const std::string& inUse) {
-    std::vector<std::string> names = FreshNames(path);
-    names.erase(std::remove(names.begin(), names.end(), inUse), names.end());
-    if (!names.empty())
-        names.pop_back(); // the newest other one stays, in case it is still shown
-    for (const std::string& name : names)
-        RemoveFile(name);
+void FreshNameShownEverywhere(const std::string& fresh) {
+    const std::string name = NameOf(fresh);
+    NameRecord record = ReadRecord();
+    std::vector<std::string> kept;
+    for (const std::string& old : record.names) {
+        if (old == name || old == record.shown)
+            kept.push_back(old);
+        else
+            RemoveFile(WritableProgramFolder() + old);
+    }
+    if (std::find(kept.begin(), kept.end(), name) == kept.end())
+        kept.push_back(name);
+    record.names = kept;
+    record.shown = name;
+    WriteRecord(record);
 }
 
-void RemoveFreshName(const std::string& freshName) {
-    RemoveFile(freshName);
+void FreshNameNeverHandedOver(const std::string& fresh) {
+    const std::string name = NameOf(fresh);
+    NameRecord record = ReadRecord();
+    const auto it = std::find(record.names.begin(), record.names.end(), name);
+    if (it == record.names.end())
+        return; // not ours
+    RemoveFile(WritableProgramFolder() + name);
+    record.names.erase(it);
+    WriteRecord(record);
 }
 
 } // namespace muralto

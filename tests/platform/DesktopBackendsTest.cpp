@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace muralto {
@@ -48,13 +49,27 @@ protected:
         test::WriteFile(home / ("bin/" + name), "#!/bin/sh\n" + body);
         std::filesystem::permissions(home / ("bin/" + name), std::filesystem::perms::owner_all);
     }
-    // Fresh names handed to the desktop: "Wallpaper-<n>.bmp" beside the picture.
-    int FreshNames() {
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(home / "My Pictures"))
-            n += e.path().filename().string().rfind("shot-", 0) == 0;
-        return n;
+    // Fresh names handed to the desktop: "Wallpaper-<n>.bmp" in the writable folder.
+    std::vector<std::string> FreshNames() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(home.Path()))
+            if (e.path().extension() == ".bmp" &&
+                e.path().filename().string().rfind("Wallpaper-", 0) == 0)
+                names.push_back(e.path().string());
+        return names;
     }
+    // Every file of a folder with its bytes, to compare before and after.
+    std::map<std::string, std::string> Contents(const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            files[e.path().filename().string()] = test::ReadFile(e.path().string());
+        return files;
+    }
+    // The stand-in shell ends with the script, so no test leaves one behind.
+    const std::string kdeSession = "fake_plasmashell \"$LOG\" $MODE & shell=$!\n"
+                                   "gdbus wait --session --timeout 10 org.kde.plasmashell\n"
+                                   "muraltoctl set-wallpaper \"$PIC\"; status=$?\n"
+                                   "kill $shell; wait $shell; exit $status\n";
     test::TempDir home;
     std::string picture = home / "My Pictures/shot.bmp";
 };
@@ -67,7 +82,7 @@ TEST_F(DesktopBackendsTest, GnomeKeysReadBackThroughDconf) {
                                     "gsettings get org.gnome.desktop.background picture-uri-dark\n"
                                     "gsettings get org.gnome.desktop.background picture-options\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string prefix = "'file://" + home.Path() + "My%20Pictures/shot-";
+    const std::string prefix = "'file://" + home.Path() + "Wallpaper-";
     std::istringstream lines(r.out);
     std::string uri, dark, options;
     std::getline(lines, uri);
@@ -76,7 +91,7 @@ TEST_F(DesktopBackendsTest, GnomeKeysReadBackThroughDconf) {
     EXPECT_EQ(uri.rfind(prefix, 0), 0u) << uri;
     EXPECT_EQ(dark, uri); // dark mode shows the same picture
     EXPECT_EQ(options, "'centered'");
-    EXPECT_EQ(FreshNames(), 2); // each change a new name; the last two are kept
+    EXPECT_EQ(FreshNames().size(), 2u); // each change a new name; the last two are kept
 }
 
 TEST_F(DesktopBackendsTest, MateTakesAPathCinnamonAUri) {
@@ -97,7 +112,7 @@ TEST_F(DesktopBackendsTest, MateTakesAPathCinnamonAUri) {
                                       "gsettings get org.mate.background picture-filename\n"
                                       "gsettings get org.mate.background picture-options\n");
     ASSERT_EQ(mate.status, 0) << mate.err;
-    EXPECT_EQ(mate.out.rfind("'" + home.Path() + "My Pictures/shot-", 0), 0u) << mate.out;
+    EXPECT_EQ(mate.out.rfind("'" + home.Path() + "Wallpaper-", 0), 0u) << mate.out;
     EXPECT_NE(mate.out.find("'centered'"), std::string::npos);
     const auto cinnamon =
         Session("cinnamon", "muraltoctl set-wallpaper \"$PIC\" || exit 10\n"
@@ -113,23 +128,19 @@ TEST_F(DesktopBackendsTest, MissingSchemaIsAFailureWithItsReason) {
 }
 
 TEST_F(DesktopBackendsTest, KdeScriptIsEscapedAndCheckedBack) {
-    const std::string odd = home / "My Pictures/it's.bmp";
-    test::WriteBitmap(odd, 4, 4, 0);
-    const std::string withShell = "fake_plasmashell \"$LOG\" $MODE &\n"
-                                  "gdbus wait --session --timeout 10 org.kde.plasmashell\n"
-                                  "muraltoctl set-wallpaper \"$ODD\"; status=$?\n"
-                                  "kill %1; exit $status\n";
+    // The fresh name lives in the writable folder: give that folder the awkward name.
+    const std::string odd = home / "it's mine/";
     const auto run =
-        Session("kde", withShell, {"LOG=" + home / "script.log", "ODD=" + odd, "MODE="});
+        Session("kde", kdeSession, {"LOG=" + home / "script.log", "MURALTO_HOME=" + odd, "MODE="});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string script = test::ReadFile(home / "script.log");
-    EXPECT_NE(script.find("var uri = 'file://" + home.Path() + "My%20Pictures/it\\'s-"),
+    EXPECT_NE(script.find("var uri = 'file://" + home.Path() + "it\\'s%20mine/Wallpaper-"),
               std::string::npos)
         << script;
     EXPECT_NE(script.find("d.writeConfig('FillMode', 6);"), std::string::npos);
     EXPECT_NE(script.find("print('image:' + d.readConfig('Image')"), std::string::npos);
 
-    const auto locked = Session("kde", withShell, {"LOG=/dev/null", "ODD=" + odd, "MODE=locked"});
+    const auto locked = Session("kde", kdeSession, {"LOG=/dev/null", "MODE=locked"});
     EXPECT_EQ(locked.status, 1);
     EXPECT_NE(locked.err.find("Widgets are locked"), std::string::npos) << locked.err;
 }
@@ -141,7 +152,7 @@ TEST_F(DesktopBackendsTest, XfceBackdropsThroughTheRealXfconf) {
     EXPECT_NE(r.out.find("/backdrop/screen0/monitor0/workspace0/image-style  1"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("/backdrop/screen0/monitor0/workspace0/last-image   " + home.Path() +
-                         "My Pictures/shot-"),
+                         "Wallpaper-"),
               std::string::npos)
         << r.out;
 }
@@ -154,13 +165,74 @@ TEST_F(DesktopBackendsTest, LxqtRunsItsFileManagerAndReadsItsSettings) {
     const auto r = Session("lxqt", "muraltoctl set-wallpaper \"$PIC\"");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string args = test::ReadFile(home / "config/args");
-    EXPECT_EQ(args.rfind("--set-wallpaper " + home.Path() + "My Pictures/shot-", 0), 0u) << args;
+    EXPECT_EQ(args.rfind("--set-wallpaper " + home.Path() + "Wallpaper-", 0), 0u) << args;
     EXPECT_NE(args.find("--wallpaper-mode center"), std::string::npos);
 
     Fake("pcmanfm-qt", "echo 'cannot connect to the desktop' >&2; exit 1\n");
     const auto failed = Session("lxqt", "muraltoctl set-wallpaper \"$PIC\"");
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("cannot connect to the desktop"), std::string::npos) << failed.err;
+}
+
+// Files beside the picture that look like fresh names are the user's own: setting the
+// picture again and again on every desktop that takes fresh names leaves its folder as is.
+TEST_F(DesktopBackendsTest, ThePicturesFolderIsNeverWritten) {
+    const std::string holiday = home / "My Pictures/holiday.bmp";
+    test::WriteBitmap(holiday, 8, 8, 0x204060);
+    for (const char* own : {"holiday-1.bmp", "holiday-2.jpg", "holiday-3.png",
+                            "holiday-2019-beach.jpg", "Wallpaper-1.bmp"})
+        test::WriteFile(home / "My Pictures/" + own, std::string("the user's ") + own);
+    const auto before = Contents(home / "My Pictures");
+    Fake("pcmanfm-qt", "mkdir -p \"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt\"\n"
+                       "printf '[Desktop]\\nWallpaper=%s\\n' \"$2\" > "
+                       "\"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt/settings.conf\"\n");
+    const std::string threeTimes = "for i in 1 2 3; do muraltoctl set-wallpaper \"$PIC\" || "
+                                   "exit 1; done\n";
+    for (const char* desktop : {"gnome", "lxqt"}) {
+        const auto r = Session(desktop, threeTimes, {"PIC=" + holiday});
+        ASSERT_EQ(r.status, 0) << desktop << ": " << r.err;
+    }
+    const auto kde = Session("kde",
+                             "fake_plasmashell /dev/null & shell=$!\n"
+                             "gdbus wait --session --timeout 10 org.kde.plasmashell\n" +
+                                 threeTimes + "kill $shell; wait $shell; exit 0\n",
+                             {"PIC=" + holiday});
+    ASSERT_EQ(kde.status, 0) << kde.err;
+    EXPECT_EQ(Contents(home / "My Pictures"), before);
+    EXPECT_EQ(FreshNames().size(), 2u);
+}
+
+// A desktop that took the picture on one monitor keeps it there: the name stays until a
+// later change is shown everywhere.
+TEST_F(DesktopBackendsTest, AFailurePartWayKeepsTheNameADesktopShows) {
+    const auto partial = Session("kde", kdeSession, {"LOG=/dev/null", "MODE=partial"});
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_NE(partial.err.find("file:///old.jpg"), std::string::npos) << partial.err;
+    const auto shown = FreshNames();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(Session("kde", kdeSession, {"LOG=/dev/null", "MODE="}).status, 0);
+    ASSERT_EQ(Session("kde", kdeSession, {"LOG=/dev/null", "MODE="}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(shown[0])); // replaced everywhere since
+    EXPECT_EQ(FreshNames().size(), 2u);
+}
+
+// pcmanfm returns before its desktop stores the new name (seen 90-150 ms later).
+TEST_F(DesktopBackendsTest, LxdeWaitsForTheDesktopsOwnWrite) {
+    Fake("pcmanfm", "conf=\"$XDG_CONFIG_HOME/pcmanfm/LXDE\"\nmkdir -p \"$conf\"\n"
+                    "printf '[*]\\nwallpaper=/old.jpg\\n' > \"$conf/desktop-items-0.conf\"\n"
+                    "(sleep 0.3; printf '[*]\\nwallpaper_mode=center\\nwallpaper=%s\\n' \"$2\" > "
+                    "\"$conf/desktop-items-0.conf\") >/dev/null 2>&1 &\n");
+    const auto r = Session("lxde", "muraltoctl set-wallpaper \"$PIC\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto names = FreshNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NE(test::ReadFile(home / "config/pcmanfm/LXDE/desktop-items-0.conf").find(names[0]),
+              std::string::npos);
+
+    Fake("pcmanfm", "exec sleep 30\n"); // no desktop running: it would become one
+    const auto hung = Session("lxde", "muraltoctl set-wallpaper \"$PIC\"");
+    EXPECT_EQ(hung.status, 1);
+    EXPECT_NE(hung.err.find("its desktop is not running"), std::string::npos) << hung.err;
 }
 
 TEST_F(DesktopBackendsTest, SwaybgIsReplacedWithoutLeavingTheOldOne) {
