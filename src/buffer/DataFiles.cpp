@@ -24,6 +24,12 @@ std::map<std::string, TDataFileState>& States() {
     return states;
 }
 
+// Each data file as this process last read or wrote it.
+std::map<std::string, FileStamp>& Stamps() {
+    static std::map<std::string, FileStamp> stamps;
+    return stamps;
+}
+
 std::string PrepareDataFolder() {
     const std::string folder = Setting().DataFolder();
     CreateFolder(WritableProgramFolder() + "Data");
@@ -55,6 +61,7 @@ void LoadDataFile(const std::string& folder, const char* fileName,
                   std::vector<std::string>& errors) {
     const std::string path = folder + fileName;
     States()[fileName] = TDataFileState::Loaded;
+    Stamps()[fileName] = StampOf(path);
     if (!FileExists(path))
         return;
     try {
@@ -98,6 +105,31 @@ TDataFileState DataFileState(const std::string& fileName) {
 
 void ResetDataFileStates() {
     States().clear();
+    Stamps().clear();
+}
+
+struct TDataLock::Held {
+    FileLock lock;
+};
+
+TDataLock::TDataLock() : held_(new Held{FileLock(PrepareDataFolder() + ".muralto-lock")}) {}
+
+TDataLock::~TDataLock() {
+    delete held_;
+}
+
+bool ReloadDataIfChanged() {
+    const std::string folder = Setting().DataFolder();
+    bool changed = false;
+    for (const char* fileName :
+         {kBufferFileName, kCalenderFileName, kAnnoFileName, kDrawNameFileName, kEffectFileName}) {
+        const auto known = Stamps().find(fileName);
+        changed =
+            changed || known == Stamps().end() || !(known->second == StampOf(folder + fileName));
+    }
+    if (changed)
+        LoadData();
+    return changed;
 }
 
 std::vector<std::string> LoadData() {
@@ -137,17 +169,21 @@ void SaveData() {
 
     const std::string path = folder + kBufferFileName;
     PrepareOverwrite(path, kBufferFileName);
+    RemoveStaleTemporaries(path);
     outer.SaveToFile(path);
     States()[kBufferFileName] = TDataFileState::Loaded;
+    Stamps()[kBufferFileName] = StampOf(path);
     for (const PatternFile& file : PatternFiles()) {
         const std::string patternPath = folder + file.fileName;
         PrepareOverwrite(patternPath, file.fileName);
+        RemoveStaleTemporaries(patternPath);
         // A list without patterns has no file.
         if (file.list.Count() == 0)
             RemoveFile(patternPath);
         else
             file.list.SaveToFile(patternPath);
         States()[file.fileName] = TDataFileState::Loaded;
+        Stamps()[file.fileName] = StampOf(patternPath);
     }
     Setting().SaveIfAllowed();
 }

@@ -15,6 +15,34 @@ enum class TDataFileState { NotLoaded, Loaded, Failed };
 std::vector<std::string> LoadData();
 void SaveData();
 
+// The group's data held for one read-modify-write: other processes' writers of the same
+// group wait until it ends. Every writer loads (or reloads, see below), changes and saves
+// inside one, so no process undoes another's change.
+class TDataLock {
+public:
+    TDataLock();
+    ~TDataLock();
+    TDataLock(const TDataLock&) = delete;
+    TDataLock& operator=(const TDataLock&) = delete;
+
+private:
+    struct Held;
+    Held* held_;
+};
+
+// Loads the data again when another process saved a data file since this one read or
+// wrote it; true when it did. Call it holding a TDataLock, before changing anything.
+bool ReloadDataIfChanged();
+
+// One change of the group's data by the running program: locked, made on what is on disk
+// now, and saved before another process may write.
+template <class Change> void ChangeData(Change&& change) {
+    TDataLock lock;
+    ReloadDataIfChanged();
+    change();
+    SaveData();
+}
+
 TDataFileState DataFileState(const std::string& fileName);
 // Forgets the load state of every data file (a new run or a new group).
 void ResetDataFileStates();

@@ -125,7 +125,12 @@ std::vector<std::string> DataStartup() {
 void DataShutdown() {
     ReleaseSingleInstance();
     try {
-        SaveData();
+        if (!Setting().NoSave && !Setting().LoadAborted) {
+            // What other processes saved meanwhile is taken in, never written over.
+            TDataLock lock;
+            ReloadDataIfChanged();
+            SaveData();
+        }
     } catch (const std::exception& e) {
         Platform().prompt->ShowError(e.what());
     }

@@ -2,13 +2,14 @@
 
 #include "CmdParam.h"
 #include "ProgramEntry.h"
+#include "buffer/DataFiles.h"
 #include "buffer/MWBuf.h"
 #include "compose/ChangePipeline.h"
 #include "compose/MWGraphic.h"
-#include "sources/SPIs.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
 #include "settings/Options.h"
+#include "sources/SPIs.h"
 
 #include <QApplication>
 
@@ -60,10 +61,11 @@ void TMTOwner::RunFormCreate() {
     TextuerBuffer().SetMask(mask);
     WaveBuffer().SetMask("*.wav");
     // New pictures in the watched wallpaper folders are registered as they arrive.
-    WallpaperBuffer().OnChangeDir = [](TCustomFileBuffer& buffer, const std::string& folder) {
-        static_cast<TFileBuffer&>(buffer).RegisterNewIn(folder,
-                                                        ParamOption().HasOption("/SUB", "+SUB"),
-                                                        ParamOption().HasOption("/FME", "+FME"));
+    WallpaperBuffer().OnChangeDir = [](TCustomFileBuffer&, const std::string& folder) {
+        ChangeData([&] {
+            WallpaperBuffer().RegisterNewIn(folder, ParamOption().HasOption("/SUB", "+SUB"),
+                                            ParamOption().HasOption("/FME", "+FME"));
+        });
     };
     WallpaperBuffer().Monitoring.SetInterval(2000);
     WallpaperBuffer().Monitoring.SetActive(true);
@@ -74,10 +76,12 @@ void TMTOwner::RunFormCreate() {
         if (AutoExitCountdown()) {
             if (!shift) {
                 if (changeAtStart) {
-                    try {
-                        Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmSilent);
-                    } catch (const EAbort&) {
-                    }
+                    ChangeData([] {
+                        try {
+                            Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmSilent);
+                        } catch (const EAbort&) {
+                        }
+                    });
                 } else {
                     RefreshCalendarIfDateChanged();
                 }
@@ -90,14 +94,16 @@ void TMTOwner::RunFormCreate() {
         hide(); // the bar itself arrives with the main window
     if (!shift) {
         if (changeAtStart) {
-            Pipeline().ChangeWallpaper(false);
+            ChangeData([] { Pipeline().ChangeWallpaper(false); });
         } else {
             RefreshCalendarIfDateChanged();
             if (options.HasOption("/F")) {
-                try {
-                    Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmRenderOnly);
-                } catch (const EAbort&) {
-                }
+                ChangeData([] {
+                    try {
+                        Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmRenderOnly);
+                    } catch (const EAbort&) {
+                    }
+                });
             }
         }
     }
@@ -113,10 +119,12 @@ void TMTOwner::FormDestroy() {
     destroyed_ = true;
     try {
         if (Setting().SystemBool(sbFileOnlyAtExit) && !Setting().NoSave) {
-            try {
-                Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmRenderOnly);
-            } catch (const EAbort&) {
-            }
+            ChangeData([] {
+                try {
+                    Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmRenderOnly);
+                } catch (const EAbort&) {
+                }
+            });
         }
     } catch (const std::exception& e) {
         Platform().prompt->ShowError(e.what());

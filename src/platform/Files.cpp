@@ -2,18 +2,19 @@
 
 #include "Paths.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
+#include "FolderListing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,43 @@ std::string KeepAside(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return unlink(path.c_str()) == 0;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+    // mkostemp's six characters are letters and digits.
+    const std::string prefix = "." + NameOf(path) + ".";
+    for (const FolderEntry& e : ListFolder(FolderOf(path))) {
+        if (e.folder || e.name.size() != prefix.size() + 6 || e.name.rfind(prefix, 0) != 0)
+            continue;
+        const std::string tail = e.name.substr(prefix.size());
+        if (std::all_of(tail.begin(), tail.end(),
+                        [](unsigned char c) { return std::isalnum(c) != 0; }))
+            RemoveFile(FolderOf(path) + e.name);
+    }
+}
+
+FileLock::FileLock(const std::string& lockFile) {
+    fd_ = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        throw FileError(Describe(lockFile, errno));
+    while (flock(fd_, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            const int error = errno;
+            close(fd_);
+            throw FileError(Describe(lockFile, error));
+        }
+}
+
+FileLock::~FileLock() {
+    close(fd_); // releases the lock
+}
+
+FileStamp StampOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, static_cast<unsigned long long>(st.st_size),
+            st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
 } // namespace muralto

@@ -21,6 +21,32 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
 // exists) and returns the new path; empty when there was nothing to move.
 std::string KeepAside(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Removes the temporary files a killed WriteFileAtomically of `path` left behind
+// (".<name>.XXXXXX" beside it). Only for a caller that holds the file's lock, so no other
+// writer is in the middle of one.
+void RemoveStaleTemporaries(const std::string& path);
+
+// An exclusive advisory lock on a lock file of ours, held while the object lives; other
+// processes taking the same lock wait. Throws FileError when the file cannot be made.
+class FileLock {
+public:
+    explicit FileLock(const std::string& lockFile);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// What identifies one version of a file on disk: replaced or rewritten, it differs.
+struct FileStamp {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Moves a file or folder to the desktop's Trash; false when that failed.
 bool MoveToTrash(const std::string& path);

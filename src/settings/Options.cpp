@@ -273,6 +273,34 @@ void Assign(const ValueRow& row, void* target, const void* source) {
     }
 }
 
+// The field's bytes, to tell whether it changed since it was read.
+std::string FieldBytes(const ValueRow& row, TSetting& s) {
+    const void* field = row.field(s);
+    switch (row.kind) {
+    case 's':
+        return *static_cast<const std::string*>(field);
+    case 'i':
+        return std::string(static_cast<const char*>(field), 4);
+    case 'b':
+    case 'o':
+        return std::string(static_cast<const char*>(field), 1);
+    case 'f':
+        return std::string(static_cast<const char*>(field), 8);
+    default:
+        return std::string(static_cast<const char*>(field), row.size);
+    }
+}
+
+// The group list as stored, to tell whether this process changed it.
+std::string UsersText(const TUserList& users, const std::string& current) {
+    std::string text = current + '\n';
+    for (int i = 0; i < users.Count(); ++i) {
+        const TUserItem& item = users.Item(i);
+        text += item.GroupName() + '\t' + item.UserName + '\t' + item.Comment + '\n';
+    }
+    return text;
+}
+
 bool Bit(uint32_t bits, int bit, int highest) {
     return bit >= 0 && bit <= highest && ((bits >> bit) & 1u);
 }
@@ -387,8 +415,13 @@ void TSetting::Load() {
     if (version < uint32_t(kProgramVersion) && OnVersionUp)
         OnVersionUp(*this, version);
     const uint8_t procLevel = ProcLevel;
-    for (const ValueRow& row : Table())
+    LoadedValues.clear();
+    for (const ValueRow& row : Table()) {
         ReadValue(user, row, *this);
+        // A value missing from the store has no snapshot, so the next save writes it.
+        if (user.ValueExists(row.subkey, row.name))
+            LoadedValues[row.name] = FieldBytes(row, *this);
+    }
     const uint8_t stored = ProcLevel;
     ProcLevel = procLevel;
     SetProcLevel(stored);
@@ -414,6 +447,7 @@ void TSetting::LoadUsers() {
         CurrentUser = users.ReadString("", "CurrentUser", "");
         if (!IsValidGroupName(CurrentUser))
             CurrentUser = Users.Item(0).GroupName();
+        LoadedUsers = UsersText(Users, CurrentUser);
         return;
     }
     if (OnNoUser)
@@ -425,30 +459,64 @@ void TSetting::LoadUsers() {
     CurrentUser = Users.Item(0).GroupName();
 }
 
+// Only what this process changed since it read the store is written, so a value another
+// process wrote meanwhile (muraltoctl beside the running program) is never put back.
 void TSetting::Save() {
     Registry::Transaction transaction(SettingsRegistry());
     TQXRegistry product(RegistryRoot::CurrentUser, kProductKey);
     product.WriteInteger("", "BootCount", BootCount);
-    TQXRegistry users(RegistryRoot::CurrentUser, UsersKey());
-    int k = 0;
-    for (int i = 0; i < Users.Count(); ++i) {
-        const TUserItem& item = Users.Item(i);
-        if (item.GroupName().empty())
-            continue;
-        const std::string n = std::to_string(k++);
-        users.WriteString("", "UserGroup_" + n, item.GroupName());
-        users.WriteString("", "UserName_" + n, item.UserName);
-        users.WriteString("", "GroupComment_" + n, item.Comment);
+    if (UsersText(Users, CurrentUser) != LoadedUsers) {
+        TQXRegistry users(RegistryRoot::CurrentUser, UsersKey());
+        int k = 0;
+        for (int i = 0; i < Users.Count(); ++i) {
+            const TUserItem& item = Users.Item(i);
+            if (item.GroupName().empty())
+                continue;
+            const std::string n = std::to_string(k++);
+            users.WriteString("", "UserGroup_" + n, item.GroupName());
+            users.WriteString("", "UserName_" + n, item.UserName);
+            users.WriteString("", "GroupComment_" + n, item.Comment);
+        }
+        users.WriteInteger("", "UserCount", k);
+        users.WriteString("", "CurrentUser", CurrentUser);
     }
-    users.WriteInteger("", "UserCount", k);
-    users.WriteString("", "CurrentUser", CurrentUser);
     if (IsValidGroupName(CurrentUser)) {
         Calculation = DeskTop().Calculation();
         TQXRegistry user(RegistryRoot::CurrentUser, UserKey());
         user.WriteInteger(S, "ProgramVersion", kProgramVersion);
-        for (const ValueRow& row : Table())
+        for (const ValueRow& row : Table()) {
+            const std::string bytes = FieldBytes(row, *this);
+            const auto loaded = LoadedValues.find(row.name);
+            if (loaded != LoadedValues.end() && loaded->second == bytes)
+                continue;
             WriteValue(user, row, *this);
+        }
     }
+    transaction.Commit();
+    AfterSave();
+}
+
+void TSetting::AfterSave() {
+    LoadedUsers = UsersText(Users, CurrentUser);
+    LoadedValues.clear();
+    for (const ValueRow& row : Table())
+        LoadedValues[row.name] = FieldBytes(row, *this);
+}
+
+void TSetting::Refresh() {
+    if (LoadAborted || !IsValidGroupName(CurrentUser))
+        return;
+    Registry::Transaction transaction(SettingsRegistry());
+    TQXRegistry user(RegistryRoot::CurrentUser, UserKey());
+    for (const ValueRow& row : Table()) {
+        const auto loaded = LoadedValues.find(row.name);
+        if (loaded == LoadedValues.end() || loaded->second != FieldBytes(row, *this) ||
+            !user.ValueExists(row.subkey, row.name))
+            continue; // changed here: this process's value stands until it saves
+        ReadValue(user, row, *this);
+        loaded->second = FieldBytes(row, *this);
+    }
+    DeskTop().SetCalculation(Calculation == 1 ? ctWorkArea : ctScreen);
     transaction.Commit();
 }
 

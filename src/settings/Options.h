@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace muralto {
@@ -92,8 +93,12 @@ public:
     void ResetDefaults();
     void Load();
     void LoadUsers();
+    // Writes the values this process changed since it read them.
     void Save();
     void SaveIfAllowed();
+    // Takes the values other processes stored since this one read them, keeping the ones
+    // changed here and not yet saved.
+    void Refresh();
     // Writes the time of the last change at once, so it survives a crash.
     void SaveLastChangeTime();
     void SelectUser(const std::string& name);
@@ -108,6 +113,7 @@ public:
     void BackupRegistry(const std::string& fileName);
     void BuildDefaultData();
     void SetProcLevel(uint8_t level);
+    void AfterSave();
 
     // The group's data folder: the program folder, "Data", the group name; ends with '/'.
     std::string DataFolder() const;
@@ -169,6 +175,10 @@ public:
     int32_t Quality = 70;
     int32_t TextuerCatalogLeft = 0, TextuerCatalogTop = 0, TextuerCatalogWidth = 320,
             TextuerCatalogHeight = 240;
+
+    // What the store held when read or last written, by value name (kept by Load and Save).
+    std::map<std::string, std::string> LoadedValues;
+    std::string LoadedUsers;
 
     std::function<void(TSetting&)> OnFirstBoot;
     std::function<void(TSetting&, uint32_t storedVersion)> OnVersionUp;

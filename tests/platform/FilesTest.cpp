@@ -23,6 +23,26 @@ TEST(Files, AtomicWriteReplacesWholeFile) {
     EXPECT_EQ(ReadFile(path), "new");
 }
 
+// A save killed between writing and renaming leaves ".<name>.XXXXXX"; the next save of
+// that file removes such leftovers, and nothing else.
+TEST(Files, StaleTemporariesOfOneFileAreRemoved) {
+    TempDir dir;
+    const std::string path = dir / "BUFFERS.MWF";
+    const std::vector<std::string> stale = {".BUFFERS.MWF.Ab12Cd", ".BUFFERS.MWF.zzzzzz"};
+    const std::vector<std::string> others = {"BUFFERS.MWF",        "BUFFERS.MWF.damaged",
+                                             ".BUFFERS.MWF.keep",  ".BUFFERS.MWF.Ab12C!",
+                                             ".EFFECT.MWF.Ab12Cd", "BUFFERS.MWF.Ab12Cd"};
+    for (const auto& name : stale)
+        WriteFile(dir / name, "half");
+    for (const auto& name : others)
+        WriteFile(dir / name, "kept");
+    RemoveStaleTemporaries(path);
+    for (const auto& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const auto& name : others)
+        EXPECT_EQ(ReadFile(dir / name), "kept") << name;
+}
+
 // A write that fails part way (here: the file-size limit, as a full disk would) leaves
 // the previous file byte for byte, and no temporary file behind.
 TEST(Files, FailedWriteLeavesPreviousFile) {

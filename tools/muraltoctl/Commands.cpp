@@ -73,6 +73,9 @@ void OpenData() {
     WallpaperBuffer().SetMask(TGraphicServer::FormatMask());
     TextuerBuffer().SetMask(TGraphicServer::FormatMask());
     WaveBuffer().SetMask("*.wav");
+    // Held until the command ends: its read, change and save are one step for others.
+    static std::unique_ptr<TDataLock> lock;
+    lock = std::make_unique<TDataLock>();
     std::vector<std::string> errors = LoadData();
     if (!errors.empty()) {
         throw UserError(OneLine(errors.front()));
