@@ -85,6 +85,8 @@ int TCustomFileBuffer::Add(const std::string& fileName) {
 }
 
 int TCustomFileBuffer::AddWith(const std::string& fileName, std::unique_ptr<TDataInf> data) {
+    if (HasLineBreak(fileName))
+        return -1;
     // A registered name keeps its place whatever the mask says now.
     if (Mask() != "*.*" && !Extention.Accepts(fileName))
         return Files.Contains(fileName) ? Files.IndexOf(fileName) : -1;
@@ -293,7 +295,19 @@ namespace {
 // Stored names are UTF-8, or Shift-JIS from the Windows-era program; a name in neither
 // that is a file here (a Linux name in another encoding) is kept byte for byte.
 std::vector<std::string> ReadNameList(TMemoryStream& stream) {
-    std::vector<std::string> names = SplitLines(stream.Bytes());
+    // Lists are written with CR LF after every name: read so, a lone CR or LF that a name
+    // of an older version holds stays in the name instead of shifting every later record.
+    const std::string_view bytes = stream.Bytes();
+    std::vector<std::string> names;
+    if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") {
+        for (size_t start = 0; start < bytes.size();) {
+            const size_t end = bytes.find("\r\n", start);
+            names.emplace_back(bytes.substr(start, end - start));
+            start = end + 2;
+        }
+    } else {
+        names = SplitLines(bytes);
+    }
     for (std::string& name : names)
         if (!IsValidUtf8(name) && !FileExists(name) && !FolderExists(name))
             name = FromStored(name);
@@ -437,6 +451,8 @@ std::vector<std::string> TFileBuffer::RegisterNewIn(const std::string& folder, b
 }
 
 int TFileBuffer::AddStock(const std::string& fileName) {
+    if (HasLineBreak(fileName))
+        return -1;
     if (const int index = Files.IndexOf(fileName); index >= 0)
         return index;
     auto data = std::make_unique<TDataInf>(this, InitialDataInfRec());

@@ -125,6 +125,8 @@ void TOptionItem::SetName(const std::string& name) {
         return;
     if (name.empty())
         throw Exception("名前を設定してください。");
+    if (HasLineBreak(name))
+        throw Exception("名前に改行は使えません。");
     if (!owner_.IsNameFree(name))
         throw EOverlapNameError("既に同名の設定が登録されています。");
     const std::string old = name_;

@@ -133,6 +133,10 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+bool HasLineBreak(std::string_view name) {
+    return name.find_first_of("\r\n") != std::string_view::npos;
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;

@@ -8,6 +8,9 @@
 namespace muralto {
 
 bool IsValidUtf8(std::string_view bytes);
+// Whether a name holds a line break: the data files keep names one a line, so such a name
+// is never registered.
+bool HasLineBreak(std::string_view name);
 // Stored bytes as UTF-8: valid UTF-8 stays, anything else is read as CP932.
 std::string FromStored(std::string_view bytes);
 

@@ -222,6 +222,31 @@ TEST_F(BufferFileTest, NamesInAnotherEncodingSurviveWhenTheyAreFiles) {
     EXPECT_GE(WallpaperBuffer().IndexOf(latin1), 0);
 }
 
+// Names are kept one a line: one with a line break is never registered, and one that an
+// older version stored anyway is read whole, each record staying with its own name.
+TEST_F(BufferFileTest, NamesWithLineBreaks) {
+    LoadData();
+    TFileBuffer& buffer = WallpaperBuffer();
+    buffer.SetMask("*.*");
+    for (const char* odd : {"/pics/a\nb.bmp", "/pics/c\rd.bmp", "/pics/e\r\nf.bmp"}) {
+        EXPECT_LT(buffer.AddFileEx(odd, 0, true, false), 0) << odd;
+        EXPECT_LT(buffer.AddStock(odd), 0) << odd;
+    }
+    EXPECT_EQ(buffer.Count() + buffer.StockCount(), 0);
+
+    buffer.Files.Add("/pics/old\nname.bmp",
+                     std::make_unique<TDataInf>(&buffer, InitialDataInfRec()));
+    buffer.AddFileEx("/pics/z.bmp", 2, true, false);
+    buffer.DataInf(buffer.IndexOf("/pics/z.bmp"))->Data.Brightness = 7;
+    SaveData();
+    ResetDataFileStates();
+    ASSERT_TRUE(LoadData().empty());
+    EXPECT_EQ(buffer.Files.Names(),
+              (std::vector<std::string>{"/pics/old\nname.bmp", "/pics/z.bmp"}));
+    EXPECT_EQ(buffer.DataInf(1)->Data.ShowStyle, 2);
+    EXPECT_EQ(buffer.DataInf(1)->Data.Brightness, 7);
+}
+
 TEST_F(BufferFileTest, NoSaveWritesNothing) {
     Setting().NoSave = true;
     LoadData();

@@ -58,6 +58,17 @@ TEST_F(MuraltoctlTest, UserErrorsAreOneLineAndStatusOne) {
     }
 }
 
+TEST_F(MuraltoctlTest, NamesWithLineBreaksAreSkippedWithTheReason) {
+    Picture("pics/a\nb.bmp");
+    const std::string ok = Picture("pics/ok.bmp");
+    const auto added = Ctl({"buffer", "add", home / "pics"});
+    EXPECT_EQ(added.status, 1);
+    EXPECT_EQ(added.out, "1 added\n");
+    EXPECT_EQ(added.err, "muraltoctl: 1 file(s) skipped: a line break in the name, which the "
+                         "list cannot hold\n");
+    EXPECT_EQ(Ctl({"buffer", "list"}).out.rfind(ok + "\t", 0), 0u);
+}
+
 TEST_F(MuraltoctlTest, AddListNextRemove) {
     const std::string a = Picture("pics/a.bmp"), b = Picture("pics/sub/b.bmp");
     test::WriteFile(home / "pics/notes.txt", "not a picture");

@@ -270,10 +270,11 @@ int BufferAdd(const Arguments& args) {
     const int before = buffer.Count() + buffer.StockCount();
     const bool fromStock = !ParamOption().HasOption("/FME", "+FME");
     Progress progress;
-    size_t seen = 0, registered = 0;
-    const TProgressEvent report = [&](TCustomFileBuffer&, int, bool&, const std::string&, int index,
-                                      int) {
+    size_t seen = 0, registered = 0, lineBreaks = 0;
+    const TProgressEvent report = [&](TCustomFileBuffer&, int, bool&, const std::string& name,
+                                      int index, int) {
         registered += index >= 0;
+        lineBreaks += index < 0 && HasLineBreak(name);
         progress.Step(++seen, registered);
     };
     const int showStyle = style < 0 ? Setting().DefaultShowStyle : style;
@@ -297,6 +298,10 @@ int BufferAdd(const Arguments& args) {
     progress.Done(seen, registered);
     SaveAll();
     std::printf("%d added\n", buffer.Count() + buffer.StockCount() - before);
+    if (lineBreaks)
+        problems.push_back(
+            std::to_string(lineBreaks) +
+            " file(s) skipped: a line break in the name, which the list cannot hold");
     if (skipped)
         problems.push_back(std::to_string(skipped) +
                            " file(s) skipped: not a picture format Muralto reads");
