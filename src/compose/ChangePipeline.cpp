@@ -6,10 +6,14 @@
 #include "buffer/MWBuf.h"
 #include "core/CmdParam.h"
 #include "core/Errors.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
 #include "settings/Options.h"
+
+#include <chrono>
+#include <cstdio>
 
 namespace muralto {
 
@@ -312,7 +316,20 @@ void TChangePipeline::Publish(const MTBitmap* image, const TDataInf& data, int m
     }
 }
 
-void TChangePipeline::MakeWallpaper(const std::string& fileName, int mode) {
+namespace {
+
+// A file written this recently may be half-copied or mid-sync: it is skipped, not dropped.
+bool RecentlyWritten(const std::string& path) {
+    const FileStamp stamp = StampOf(path);
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return stamp.exists && now - stamp.modifiedNs < 10LL * 1000000000LL;
+}
+
+} // namespace
+
+bool TChangePipeline::MakeWallpaper(const std::string& fileName, int mode) {
     TFileBuffer& buffer = WallpaperBuffer();
     std::string name = fileName;
     bool retrying = false;
@@ -336,18 +353,23 @@ void TChangePipeline::MakeWallpaper(const std::string& fileName, int mode) {
             BitmapPtr image;
             if (Compose(name, *data, image)) {
                 Publish(image.get(), *data, mode);
-                return;
+                return true;
             }
-            buffer.Remove(name);
+            if (!RecentlyWritten(name)) {
+                // Said once, where the user can see why a picture left the list.
+                std::fprintf(stderr, "muralto: 読み込めない画像を登録から外しました: %s (%s)\n",
+                             name.c_str(), server_.LastError().c_str());
+                buffer.Remove(name);
+            }
             // The retry is a guarded change: it yields to a screen saver or a maximised
             // window, and its own failures are not the caller's.
             retrying = true;
             if (DesktopBusy())
-                return;
+                return false;
             name = buffer.GetNext();
         } catch (...) {
             if (retrying)
-                return;
+                return false;
             throw;
         }
     }

@@ -43,9 +43,10 @@ public:
     static std::string WallpaperPath();
 
     // Makes the file the wallpaper. A file that is not registered is replaced by the next
-    // one of the buffer; a picture that cannot be read is unregistered and the next file
-    // is tried, always in the caller's mode.
-    void MakeWallpaper(const std::string& fileName, int mode);
+    // one of the buffer; a picture that cannot be read is unregistered (unless it was
+    // written in the last few seconds: it may still be arriving) and the next file is
+    // tried, always in the caller's mode. True when a wallpaper was made.
+    bool MakeWallpaper(const std::string& fileName, int mode);
     // The timer's, tray's and command's change: never raises. Guarded, it does nothing
     // while a screen saver runs or a window is maximised, when the options say so.
     void ChangeWallpaper(bool guarded);

@@ -122,7 +122,7 @@ std::vector<std::string> DataStartup() {
     return errors;
 }
 
-void DataShutdown() {
+bool DataShutdown() {
     ReleaseSingleInstance();
     try {
         if (!Setting().NoSave && !Setting().LoadAborted) {
@@ -131,8 +131,10 @@ void DataShutdown() {
             ReloadDataIfChanged();
             SaveData();
         }
+        return true;
     } catch (const std::exception& e) {
         Platform().prompt->ShowError(e.what());
+        return false;
     }
 }
 

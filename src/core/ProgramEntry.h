@@ -20,8 +20,9 @@ void PrepareSettingsEvents(TSetting& setting);
 
 // Returns the messages of the data files that failed to load (already shown).
 std::vector<std::string> DataStartup();
-// Saves the data files and settings unless saving is off; reports a failed save.
-void DataShutdown();
+// Saves the data files and settings unless saving is off; reports a failed save and
+// answers false for it.
+bool DataShutdown();
 
 // The whole program: returns the exit status.
 int RunProgram(int argc, char** argv);

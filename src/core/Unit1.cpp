@@ -28,12 +28,18 @@ TMTOwner::~TMTOwner() {
     FormDestroy();
 }
 
+bool TMTOwner::AutoExit() const {
+    return ParamOption().HasOption("/E", "+E") || Setting().SystemBool(sbAutoExit);
+}
+
 void TMTOwner::FormCreate() {
     try {
         RunFormCreate();
     } catch (const std::exception& e) {
-        // The rest of the start-up is skipped; the program runs with what it has.
+        // The rest of the start-up is skipped; the program runs with what it has, or in
+        // automatic-exit mode ends with a failure status.
         startFailed_ = true;
+        terminated_ = terminated_ || AutoExit();
         Platform().prompt->ShowError(e.what());
     }
 }
@@ -72,21 +78,25 @@ void TMTOwner::RunFormCreate() {
 
     const bool shift = Platform().keyboard->ShiftHeld();
     const bool changeAtStart = s.SystemBool(sbChangeAtStartup) || options.HasOption("/C");
-    if (options.HasOption("/E", "+E") || s.SystemBool(sbAutoExit)) {
+    if (AutoExit()) {
         if (AutoExitCountdown()) {
+            terminated_ = true;
             if (!shift) {
                 if (changeAtStart) {
-                    ChangeData([] {
+                    bool changed = false;
+                    ChangeData([&] {
                         try {
-                            Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmSilent);
+                            changed =
+                                Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmSilent);
                         } catch (const EAbort&) {
                         }
                     });
+                    if (!changed)
+                        throw Exception("壁紙を変更できませんでした: 表示できる画像がありません。");
                 } else {
                     RefreshCalendarIfDateChanged();
                 }
             }
-            terminated_ = true;
             return;
         }
     }
@@ -129,7 +139,8 @@ void TMTOwner::FormDestroy() {
     } catch (const std::exception& e) {
         Platform().prompt->ShowError(e.what());
     }
-    DataShutdown();
+    if (!DataShutdown())
+        startFailed_ = true;
 }
 
 } // namespace muralto

@@ -20,6 +20,7 @@ public:
     // True when the start-up sequence ended the run (the automatic exit).
     bool Terminated() const { return terminated_; }
     // True when the start-up sequence ended in an error (it was shown).
+    // The start-up, or the save at the end, failed: the program's status is a failure.
     bool StartFailed() const { return startFailed_; }
 
 private:
@@ -28,6 +29,7 @@ private:
     void RefreshCalendarIfDateChanged();
 
     InstanceWindow window_;
+    bool AutoExit() const;
     bool terminated_ = false;
     bool startFailed_ = false;
     bool destroyed_ = false;

@@ -137,7 +137,11 @@ Registry::Registry(const std::string& path) : path_(path) {
         statements_.clear();
         sqlite3_close(db_);
         db_ = nullptr;
-        throw RegistryError(std::string(e.what()) +
+        // Only a damaged file wants moving aside; a locked one or a full disk does not.
+        const std::string text = e.what();
+        if (text.find("damaged") == std::string::npos)
+            throw;
+        throw RegistryError(text +
                             ". Muralto leaves the file as it is: move it aside (or restore a "
                             "backup) and start again to begin with fresh settings.");
     }
@@ -165,7 +169,9 @@ void Registry::Fail(const std::string& what) {
     const char* message = db_ ? sqlite3_errmsg(db_) : "cannot open";
     std::string text = path_ + ": " + message;
     if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
-        text = path_ + ": the settings database stays locked by another process";
+        text = path_ + ": another process holds the settings database (still locked after 10 s)";
+    else if ((code & 0xFF) == SQLITE_FULL || (code & 0xFF) == SQLITE_IOERR)
+        text = path_ + ": the settings could not be written (" + message + "; is the disk full?)";
     else if ((code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT)
         text = path_ + ": the settings database is damaged or is no database (" + message + ")";
     (void)what;
@@ -181,16 +187,26 @@ void Registry::Execute(const char* sql) {
 }
 
 Registry::Transaction::Transaction(Registry& registry) : registry_(registry) {
-    if (registry_.depth_++ == 0)
+    // Counted only once begun: a BEGIN that fails leaves the depth as it was.
+    if (registry_.depth_ == 0)
         registry_.Execute("BEGIN IMMEDIATE");
+    ++registry_.depth_;
 }
 
 void Registry::Transaction::Commit() {
     if (done_)
         return;
     done_ = true;
-    if (--registry_.depth_ == 0)
-        registry_.Execute("COMMIT");
+    if (--registry_.depth_ == 0) {
+        try {
+            registry_.Execute("COMMIT");
+        } catch (const RegistryError&) {
+            // A COMMIT refused (busy) leaves the transaction open: end it, so the next
+            // one can begin.
+            sqlite3_exec(registry_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
 }
 
 Registry::Transaction::~Transaction() {

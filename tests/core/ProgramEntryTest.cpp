@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 namespace muralto {
@@ -88,6 +89,65 @@ TEST_F(SingleInstanceTest, SecondStartLeavesOneRunning) {
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(std::filesystem::exists(home / "Data/Default/BUFFERS.MWF"));
     EXPECT_FALSE(InstanceMarker().Exists());
+}
+
+// "/E /C /NS" that cannot finish its work ends at once with a failure status, the reason on
+// standard error, and the instance marker released, so the next start is not refused.
+TEST(AutoExitTest, EveryFailureEndsWithAFailureStatus) {
+    struct Case {
+        const char* what;
+        int pictures;
+        std::function<void(const test::TempDir&)> breakIt;
+        const char* limits; // shell limits the program runs under
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"desktop refuses", 1,
+         [](const test::TempDir& home) {
+             test::WriteFile(home / "bin/pcmanfm-qt", "#!/bin/sh\necho no desktop >&2\nexit 1\n");
+             std::filesystem::permissions(home / "bin/pcmanfm-qt",
+                                          std::filesystem::perms::owner_all);
+         },
+         "", "no desktop"},
+        {"wallpaper not writable", 1,
+         [](const test::TempDir& home) {
+             std::filesystem::create_directories(home / "Wallpaper.bmp");
+         },
+         "", "Wallpaper.bmp"},
+        // A full disk, as the file-size limit gives it: the small wallpaper and the settings
+        // fit, the list of 1000 names does not.
+        {"data not saved", 1000, [](const test::TempDir&) {}, "trap '' XFSZ; ulimit -f 100; ",
+         "BUFFERS.MWF"},
+        {"nothing registered", 0, [](const test::TempDir&) {}, "", "表示できる画像がありません"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir home;
+        std::filesystem::create_directories(home / "bin");
+        std::filesystem::create_directories(home / "runtime");
+        std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+        const std::vector<std::string> env = {"MURALTO_HOME=" + home.Path(),
+                                              "MURALTO_REGISTRY=" + home / "registry.db",
+                                              "XDG_RUNTIME_DIR=" + home / "runtime",
+                                              "XDG_CONFIG_HOME=" + home / "config",
+                                              "MURALTO_DESKTOP=lxqt",
+                                              "PATH=" + home / "bin" + ":" + std::getenv("PATH"),
+                                              "PROGRAM=" + std::string(MURALTO_PROGRAM_DIR) +
+                                                  "/muralto"};
+        std::filesystem::create_directories(home / "pics");
+        for (int i = 0; i < c.pictures; ++i)
+            test::WriteBitmap(home / ("pics/picture-number-" + std::to_string(i) + ".bmp"), 4, 4,
+                              0x336699);
+        if (c.pictures) {
+            ASSERT_EQ(test::RunProgram("muraltoctl", {"buffer", "add", home / "pics"}, env).status,
+                      0);
+        }
+        c.breakIt(home);
+        const auto run = test::RunProgram(
+            "/bin/sh", {"-c", std::string(c.limits) + "exec \"$PROGRAM\" /E /C /NS"}, env);
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(home / "runtime/muralto-QX Soft [MURALTO]")) << c.what;
+    }
 }
 
 } // namespace
