@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace muralto {
@@ -139,11 +140,21 @@ TEST_F(ChangePipelineTest, ModesDecideDesktopAndSound) {
 
 // An unreadable picture is unregistered and the next one tried, in the caller's mode: a
 // render-only run never touches the desktop.
+// A file written a minute ago: no longer one that may still be arriving.
+void Age(const std::string& path) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::minutes(1));
+}
+
 TEST_F(ChangePipelineTest, UnreadablePictureIsDroppedAndTheRetryKeepsTheMode) {
     const std::string good = Register("good.bmp", 0x00FF00);
     const std::string broken = home / "broken.bmp";
     test::WriteFile(broken, "BM this is no bitmap");
     WallpaperBuffer().AddFileEx(broken, 0, true, false);
+    // Still being written (a copy or a sync in progress): skipped this time, kept.
+    EXPECT_TRUE(Pipeline().MakeWallpaper(broken, cmRenderOnly));
+    EXPECT_GE(WallpaperBuffer().IndexOf(broken), 0);
+    Age(broken);
     Pipeline().MakeWallpaper(broken, cmRenderOnly);
     EXPECT_EQ(WallpaperBuffer().IndexOf(broken), -1);
     EXPECT_TRUE(Desktop().setCalls.empty());
@@ -155,6 +166,7 @@ TEST_F(ChangePipelineTest, ManyUnreadablePicturesEndQuietly) {
     for (int i = 0; i < 3000; ++i) {
         const std::string path = home / ("bad" + std::to_string(i) + ".bmp");
         test::WriteFile(path, "not a bitmap");
+        Age(path);
         WallpaperBuffer().AddFileEx(path, 0, true, false);
     }
     Pipeline().ChangeWallpaper(false);
