@@ -54,7 +54,7 @@ int Quality() {
 namespace {
 const size_t kBuiltInFormats = 5;
 
-std::vector<TPictureFormat>& Registry() {
+std::vector<TPictureFormat>& FormatTable() {
     static std::vector<TPictureFormat> formats = {
         {"bmp", &ReadBmp},  {"ico", &ReadIcon},  {"cur", &ReadIcon},
         {"jpg", &ReadJpeg}, {"jpeg", &ReadJpeg},
@@ -64,20 +64,20 @@ std::vector<TPictureFormat>& Registry() {
 } // namespace
 
 const std::vector<TPictureFormat>& TGraphicServer::Formats() {
-    return Registry();
+    return FormatTable();
 }
 
 void TGraphicServer::RegisterPictureFormat(const std::string& extension,
                                            const TPictureFormat& format) {
     const std::string lower = Folded(extension);
-    for (const TPictureFormat& f : Registry())
+    for (const TPictureFormat& f : FormatTable())
         if (f.extension == lower)
             return;
-    Registry().push_back({lower, format.read});
+    FormatTable().push_back({lower, format.read});
 }
 
 void TGraphicServer::UnregisterPluginFormats() {
-    Registry().resize(kBuiltInFormats);
+    FormatTable().resize(kBuiltInFormats);
 }
 
 std::string TGraphicServer::FormatMask() {

@@ -334,6 +334,43 @@ void CopyKeyTree(Registry& registry, const std::string& from, const std::string&
 
 } // namespace
 
+// ---------------------------------------------------------------- checking an import
+
+// The highest value a byte-sized or integer setting may hold, where the program relies on it.
+int64_t HighestOf(const ValueRow& row) {
+    static const std::map<std::string, int64_t> ranges = {
+        {"Hour", 23}, {"Minute", 59}, {"ProcLevel", 9}, {"Calculation", 1}};
+    if (const auto found = ranges.find(row.name); found != ranges.end())
+        return found->second;
+    return row.kind == 'b' ? 255 : row.kind == 'o' ? 1 : INT32_MAX;
+}
+
+std::string ValueProblem(const ValueRow& row, const RegistryValue& value) {
+    switch (row.kind) {
+    case 's':
+        return value.type == ValueType::String ? "" : "must be a text";
+    case 'i':
+    case 'b':
+    case 'o': {
+        if (value.type != ValueType::Integer)
+            return "must be a dword";
+        const int64_t v = value.AsInteger();
+        const int64_t lowest = row.kind == 'i' ? INT32_MIN : 0;
+        if (v < lowest || v > HighestOf(row))
+            return "out of range (" + std::to_string(lowest) + " to " +
+                   std::to_string(HighestOf(row)) + ")";
+        return "";
+    }
+    case 'f':
+        return value.type == ValueType::Binary && value.data.size() == 8 ? ""
+                                                                         : "must be 8 hex bytes";
+    default:
+        return value.type == ValueType::Binary && value.data.size() == row.size
+                   ? ""
+                   : "must be " + std::to_string(row.size) + " hex bytes";
+    }
+}
+
 // ---------------------------------------------------------------- TSetting
 
 TSetting::TSetting() {
@@ -431,7 +468,10 @@ void TSetting::Load() {
 
 void TSetting::LoadUsers() {
     TQXRegistry users(RegistryRoot::CurrentUser, UsersKey());
-    const int32_t count = users.ReadInteger("", "UserCount", 0);
+    // Bounded by what is stored: three values a group at the most.
+    const int32_t count = std::min<int32_t>(
+        users.ReadInteger("", "UserCount", 0),
+        int32_t(SettingsRegistry().Values(RegistryRoot::CurrentUser, UsersKey()).size()));
     for (int32_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         const std::string name = users.ReadString("", "UserGroup_" + n, "");
@@ -567,15 +607,20 @@ void TSetting::RenameUser(int index, const std::string& newName) {
     const std::string oldName = item.GroupName();
     if (oldName == newName)
         return;
-    item.SetGroupName(newName); // raises for a name in use
-    RenameFile(WritableProgramFolder() + "Data/" + oldName,
-               WritableProgramFolder() + "Data/" + newName);
+    const std::string from = WritableProgramFolder() + "Data/" + oldName;
+    const std::string to = WritableProgramFolder() + "Data/" + newName;
+    if (Users.IndexOf(newName) >= 0)
+        item.SetGroupName(newName); // raises for a name in use
+    // The data folder moves first: when it cannot, nothing else changes.
+    if (FolderExists(from) && !RenameFile(from, to))
+        throw Exception("グループのデータフォルダを移動できませんでした: " + from);
+    item.SetGroupName(newName);
     Registry& registry = SettingsRegistry();
     Registry::Transaction transaction(registry);
-    const std::string from = std::string(kProductKey) + "\\" + oldName;
-    if (registry.KeyExists(RegistryRoot::CurrentUser, from)) {
-        CopyKeyTree(registry, from, std::string(kProductKey) + "\\" + newName);
-        registry.DeleteKey(RegistryRoot::CurrentUser, from);
+    const std::string fromKey = std::string(kProductKey) + "\\" + oldName;
+    if (registry.KeyExists(RegistryRoot::CurrentUser, fromKey)) {
+        CopyKeyTree(registry, fromKey, std::string(kProductKey) + "\\" + newName);
+        registry.DeleteKey(RegistryRoot::CurrentUser, fromKey);
     }
     transaction.Commit();
     if (CurrentUser == oldName)
@@ -723,6 +768,59 @@ void SetSettingText(TSetting& setting, const std::string& name, const std::strin
         break;
     }
     }
+}
+
+TQXRegistry::ImportCheck SettingsImportCheck() {
+    auto groups = std::make_shared<std::vector<std::string>>();
+    return [groups](RegistryRoot root, const std::string& key,
+                    const RegistryValue& value) -> std::string {
+        const std::string product = kProductKey;
+        if (root != RegistryRoot::CurrentUser || UpperAscii(key).rfind(UpperAscii(product), 0) != 0)
+            return ""; // not ours
+        if (key.size() == product.size())
+            return SameTextAscii(value.name, "BootCount") && value.type == ValueType::Integer
+                       ? ""
+                       : "not a value Muralto keeps here";
+        if (key[product.size()] != '\\')
+            return "";
+        const std::string below = key.substr(product.size() + 1);
+        if (SameTextAscii(below, "Users")) {
+            const std::string name = value.name;
+            if (SameTextAscii(name, "UserCount"))
+                return value.type == ValueType::Integer && value.AsInteger() >= 0 &&
+                               value.AsInteger() <= 1000
+                           ? ""
+                           : "must be a dword from 0 to 1000";
+            if (value.type != ValueType::String)
+                return "must be a text";
+            if (UpperAscii(name).rfind("USERGROUP_", 0) == 0) {
+                if (const std::string problem = GroupNameProblem(value.data); !problem.empty())
+                    return "not a usable group name";
+                groups->push_back(value.data);
+                return "";
+            }
+            if (SameTextAscii(name, "CurrentUser")) {
+                const bool known =
+                    std::find(groups->begin(), groups->end(), value.data) != groups->end() ||
+                    Setting().Users.IndexOf(value.data) >= 0;
+                return known ? "" : "names no group of the file or of the settings";
+            }
+            return UpperAscii(name).rfind("USERNAME_", 0) == 0 ||
+                           UpperAscii(name).rfind("GROUPCOMMENT_", 0) == 0
+                       ? ""
+                       : "not a value Muralto keeps here";
+        }
+        const size_t slash = below.find('\\');
+        if (!IsValidGroupName(below.substr(0, slash)))
+            return "the key names no usable group";
+        const std::string subkey = slash == std::string::npos ? "" : below.substr(slash + 1);
+        if (SameTextAscii(subkey, S) && SameTextAscii(value.name, "ProgramVersion"))
+            return value.type == ValueType::Integer ? "" : "must be a dword";
+        for (const ValueRow& row : Table())
+            if (SameTextAscii(subkey, row.subkey) && SameTextAscii(value.name, row.name))
+                return ValueProblem(row, value);
+        return "not a setting of Muralto";
+    };
 }
 
 } // namespace muralto

@@ -2,6 +2,7 @@
 // The settings store: every option of the group in use, the defaults new files receive,
 // window positions and the date formats, kept in the registry per user group; plus the
 // program-wide start counter and the list of groups.
+#include "QXReg.h"
 #include "UsrList.h"
 #include "buffer/DataInf.h"
 #include "platform/DateTime.h"
@@ -203,5 +204,9 @@ std::vector<TSettingInfo> SettingNames();
 std::string SettingText(TSetting& setting, const std::string& name);
 // Parses text of the same forms into the value; raises with a message on bad text.
 void SetSettingText(TSetting& setting, const std::string& name, const std::string& text);
+
+// Checks every value of a settings file being imported that lies in Muralto's keys against
+// the settings table: its type, size and range, and the group names it refers to.
+TQXRegistry::ImportCheck SettingsImportCheck();
 
 } // namespace muralto

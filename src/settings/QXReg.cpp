@@ -178,6 +178,7 @@ struct ParsedValue {
     std::string name;
     ValueType type;
     std::string data;
+    size_t line = 0;
 };
 
 [[noreturn]] void BadLine(size_t number, const std::string& why) {
@@ -270,6 +271,19 @@ std::vector<ParsedValue> ParseRegedit(const std::string& text, std::vector<std::
             if (slash == std::string::npos || slash + 1 >= path.size())
                 BadLine(number, "a key needs a path below its root");
             key = path.substr(slash + 1);
+            // Key parts are names, never paths or empty steps.
+            size_t start = 0;
+            for (;;) {
+                const size_t end = key.find('\\', start);
+                const std::string part = key.substr(start, end - start);
+                if (part.empty() || part == "." || part == ".." ||
+                    part.find('\0') != std::string::npos)
+                    BadLine(number,
+                            "a key path holds an empty, \".\" or \"..\" part or a NUL byte");
+                if (end == std::string::npos)
+                    break;
+                start = end + 1;
+            }
             keys.push_back(key);
             keyRoots.push_back(root);
             inKey = true;
@@ -280,7 +294,9 @@ std::vector<ParsedValue> ParseRegedit(const std::string& text, std::vector<std::
         if (line.front() != '"')
             BadLine(number, "a value must start with its quoted name");
         size_t at = 1;
-        ParsedValue value{root, key, Unquote(line, at, number), ValueType::String, {}};
+        ParsedValue value{root, key, Unquote(line, at, number), ValueType::String, {}, number};
+        if (value.name.find('\0') != std::string::npos)
+            BadLine(number, "a value name holds a NUL byte");
         if (at >= line.size() || line[at] != '=')
             BadLine(number, "= expected after the value name");
         const std::string rest = line.substr(at + 1);
@@ -322,10 +338,15 @@ std::vector<ParsedValue> ParseRegedit(const std::string& text, std::vector<std::
 
 } // namespace
 
-void TQXRegistry::ImportText(const std::string& text) {
+void TQXRegistry::ImportText(const std::string& text, const ImportCheck& check) {
     std::vector<std::string> keys;
     std::vector<RegistryRoot> roots;
     const std::vector<ParsedValue> values = ParseRegedit(text, keys, roots);
+    if (check)
+        for (const ParsedValue& v : values)
+            if (const std::string problem = check(v.root, v.key, {v.name, v.type, v.data});
+                !problem.empty())
+                BadLine(v.line, "\"" + v.name + "\": " + problem);
     Registry& registry = SettingsRegistry();
     Registry::Transaction transaction(registry);
     for (size_t k = 0; k < keys.size(); ++k)
@@ -335,8 +356,8 @@ void TQXRegistry::ImportText(const std::string& text) {
     transaction.Commit();
 }
 
-void TQXRegistry::ImportFile(const std::string& fileName) {
-    ImportText(FromStored(ReadWholeFile(fileName)));
+void TQXRegistry::ImportFile(const std::string& fileName, const ImportCheck& check) {
+    ImportText(FromStored(ReadWholeFile(fileName)), check);
 }
 
 } // namespace muralto

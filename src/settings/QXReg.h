@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace muralto {
@@ -40,8 +41,12 @@ public:
     // Reads a REGEDIT4 file back: every line is checked first, and a bad one is reported
     // with its line number with nothing written; then all keys and values are written in
     // one transaction.
-    static void ImportFile(const std::string& fileName);
-    static void ImportText(const std::string& text);
+    // A checker may refuse a value (an answer other than empty is the reason, reported
+    // with the value's line).
+    using ImportCheck = std::function<std::string(RegistryRoot root, const std::string& key,
+                                                  const RegistryValue& value)>;
+    static void ImportFile(const std::string& fileName, const ImportCheck& check = nullptr);
+    static void ImportText(const std::string& text, const ImportCheck& check = nullptr);
 
     Registry& Store() const { return SettingsRegistry(); }
     const std::string& BasePath() const { return base_; }

@@ -64,6 +64,10 @@ std::string GroupNameProblem(const std::string& name) {
                    "\r\nはグループ名に使用できません。\r\n別の名前を設定して下さい。";
     if (name == "." || name == "..")
         return "グループ名「" + name + "」は使用できません。\r\n別の名前を設定して下さい。";
+    // The name is a folder name: longer than a file system holds, nothing could be saved.
+    if (name.size() > kMaxGroupNameBytes)
+        return "グループ名が長すぎます（" + std::to_string(kMaxGroupNameBytes) +
+               " バイトまで）。\r\n別の名前を設定して下さい。";
     return {};
 }
 

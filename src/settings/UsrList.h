@@ -47,6 +47,9 @@ private:
 extern const char* const kForbiddenGroupCharacters; // \/:,;*?"<>|
 // Empty when the name can be a group (a key name and a folder name inside the data
 // folder); otherwise the message that says why not.
+// The longest group name in bytes: a folder name must fit the file systems' 255 bytes,
+// with room for the settings key and encrypted home folders.
+constexpr size_t kMaxGroupNameBytes = 128;
 std::string GroupNameProblem(const std::string& name);
 inline bool IsValidGroupName(const std::string& name) {
     return GroupNameProblem(name).empty();

@@ -187,11 +187,12 @@ TEST_F(OptionsTest, SwitchingResetsAllButTheFourKeptValues) {
 
 TEST_F(OptionsTest, GroupNamesThatCouldLeaveTheirPlaceAreRefused) {
     const struct {
-        const char* name;
+        std::string name;
         bool valid;
-    } cases[] = {{"Work", true},   {"仕事 2026", true}, {"ソ", true},        {"", false},
-                 {"..", false},    {".", false},        {"../x", false},     {"a/b", false},
-                 {"Work:", false}, {"a\\b", false},     {"tab\there", false}};
+    } cases[] = {{"Work", true},  {"仕事 2026", true},  {"ソ", true},
+                 {"", false},     {"..", false},        {".", false},
+                 {"../x", false}, {"a/b", false},       {"Work:", false},
+                 {"a\\b", false}, {"tab\there", false}, {std::string(300, 'x'), false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsValidGroupName(c.name), c.valid) << c.name;
 
@@ -200,6 +201,7 @@ TEST_F(OptionsTest, GroupNamesThatCouldLeaveTheirPlaceAreRefused) {
     EXPECT_THROW(s.AddUser("../x", "", ""), Exception);
     EXPECT_THROW(s.AddUser("Default", "", ""), Exception);
     EXPECT_THROW(s.RenameUser(0, ".."), Exception);
+    EXPECT_THROW(s.RenameUser(0, std::string(300, 'x')), Exception); // before anything moves
     EXPECT_FALSE(std::filesystem::exists(home / "x"));
     EXPECT_EQ(s.Users.Count(), 1);
 }
@@ -215,6 +217,57 @@ TEST_F(OptionsTest, StoredBadGroupNamesAreNoGroups) {
     s.Load();
     EXPECT_EQ(s.Users.GetNames(), (std::vector<std::string>{"Home"}));
     EXPECT_EQ(s.CurrentUser, "Home");
+}
+
+// A count is bounded by the values stored, so a huge one costs nothing.
+TEST_F(OptionsTest, StoredGroupCountIsBoundedByWhatIsStored) {
+    TQXRegistry users(RegistryRoot::CurrentUser, std::string(kProductKey) + "\\Users");
+    users.WriteInteger("", "UserCount", 0x7FFFFFFF);
+    users.WriteString("", "UserGroup_0", "Home");
+    TSetting& s = Fresh();
+    s.Load();
+    EXPECT_EQ(s.Users.GetNames(), (std::vector<std::string>{"Home"}));
+}
+
+// An import is checked whole against the settings table before anything is written.
+TEST_F(OptionsTest, ImportRefusesValuesTheProgramCannotUse) {
+    TSetting& s = Fresh();
+    s.Load();
+    const std::string head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Heliodor\\Muralto\\";
+    const struct {
+        std::string body;
+        std::string reason;
+    } cases[] = {
+        {"Users]\n\"UserCount\"=dword:7fffffff\n", "line 4: \"UserCount\": must be a dword"},
+        {"Default\\Setting]\n\"Buttons\"=hex:" + std::string(20000, '0') + "\n",
+         "\"Buttons\": must be 2 hex bytes"},
+        {"Default\\Setting]\n\"Hour\"=dword:00000063\n", "\"Hour\": out of range (0 to 23)"},
+        {"Default\\Setting]\n\"Minute\"=\"ten\"\n", "\"Minute\": must be a dword"},
+        {"Default\\Setting]\n\"NoSuchThing\"=dword:00000001\n", "not a setting of Muralto"},
+        {"..\\Setting]\n\"Hour\"=dword:00000001\n", "line 3: a key path holds"},
+        {"Users]\n\"CurrentUser\"=\"Nobody\"\n", "names no group"},
+        {"Users]\n\"UserGroup_0\"=\"a/b\"\n", "not a usable group name"},
+    };
+    const std::string before = TQXRegistry::ExportText(RegistryRoot::CurrentUser, kProductKey);
+    for (const auto& c : cases) {
+        std::string bytes = head + c.body;
+        // Hex digits are pairs separated by commas.
+        if (const size_t hex = bytes.find("hex:"); hex != std::string::npos) {
+            std::string pairs;
+            for (int i = 0; i < 10000; ++i)
+                pairs += i ? ",00" : "00";
+            bytes = bytes.substr(0, hex + 4) + pairs + "\n";
+        }
+        try {
+            TQXRegistry::ImportText(bytes, SettingsImportCheck());
+            ADD_FAILURE() << "accepted: " << c.body.substr(0, 60);
+        } catch (const ERegistryImportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(TQXRegistry::ExportText(RegistryRoot::CurrentUser, kProductKey), before);
+    // A backup of its own imports cleanly.
+    EXPECT_NO_THROW(TQXRegistry::ImportText(before, SettingsImportCheck()));
 }
 
 TEST_F(OptionsTest, NoGroupAtAllAbortsTheLoad) {

@@ -709,7 +709,7 @@ int RegistryExport(const Arguments& args) {
 int RegistryImport(const Arguments& args) {
     RequireArguments(args, 1, "registry import FILE.reg");
     try {
-        TQXRegistry::ImportFile(args[0]);
+        TQXRegistry::ImportFile(args[0], SettingsImportCheck());
     } catch (const ERegistryImportError& e) {
         throw UserError(args[0] + ": " + e.what() + "; nothing was imported");
     } catch (const FileError& e) {
