@@ -18,10 +18,7 @@ namespace muralto {
 namespace {
 
 std::string ConfigFolder() {
-    std::string base = Environment("XDG_CONFIG_HOME");
-    if (base.empty())
-        base = Environment("HOME") + "/.config";
-    return base + "/";
+    return XdgFolder("XDG_CONFIG_HOME", "/.config") + "/";
 }
 
 // A zombie no longer draws anything, so it counts as ended.

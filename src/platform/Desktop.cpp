@@ -44,7 +44,27 @@ public:
 
 class NoSetter final : public WallpaperSetter {
 public:
-    SetResult SetWallpaper(const std::string&) override { return SetResult::Done(); }
+    SetResult SetWallpaper(const std::string&) override {
+        SetResult done = SetResult::Done();
+        done.reason = "no desktop to hand it to: only the file was written";
+        return done;
+    }
+};
+
+// A back-end name nobody knows: every change fails and says which names there are.
+class UnknownSetter final : public WallpaperSetter {
+public:
+    explicit UnknownSetter(std::string name) : name_(std::move(name)) {}
+    SetResult SetWallpaper(const std::string&) override {
+        std::string known;
+        for (const std::string& n : DesktopNames())
+            known += (known.empty() ? "" : " ") + n;
+        return SetResult::Failed("unknown desktop back-end \"" + name_ + "\" (known: " + known +
+                                 ")");
+    }
+
+private:
+    std::string name_;
 };
 
 std::unique_ptr<DesktopSession> SessionOfThisRun() {
@@ -137,7 +157,8 @@ std::unique_ptr<DesktopBackend> MakeDesktopBackend(const std::string& name) {
     for (const Family& f : Families())
         if (SameTextAscii(name, f.name))
             return std::make_unique<ComposedDesktop>(f.name, f.make(), SessionOfThisRun());
-    return MakeDesktopBackend("none");
+    return std::make_unique<ComposedDesktop>(name, std::make_unique<UnknownSetter>(name),
+                                             SessionOfThisRun());
 }
 
 std::string ChooseDesktopName() {

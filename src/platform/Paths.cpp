@@ -36,11 +36,16 @@ std::string ProgramFolder() {
     return FolderOf(std::string(buffer, size_t(n)));
 }
 
+std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
+    const std::string value = Environment(variable);
+    if (!value.empty() && value.front() == '/')
+        return value;
+    return Environment("HOME") + fallbackBelowHome;
+}
+
 std::string UserDataFolder() {
-    std::string base = Environment("XDG_DATA_HOME");
-    if (base.empty())
-        base = Environment("HOME") + "/.local/share";
-    const std::string folder = WithSlash(base) + "muralto/";
+    // Effect libraries load from here: never from a folder relative to where we run.
+    const std::string folder = WithSlash(XdgFolder("XDG_DATA_HOME", "/.local/share")) + "muralto/";
     CreateFolders(folder);
     return folder;
 }

@@ -23,6 +23,9 @@ std::string FolderOf(const std::string& path);    // with trailing '/'
 std::string NameOf(const std::string& path);      // the last component
 std::string ExtensionOf(const std::string& path); // without the dot, as written
 std::string Environment(const char* name);        // empty when unset
+// A base folder the XDG rules name: the variable when it holds an absolute path (a
+// relative one is ignored, as the rules say), else ~/ and the fallback ("/.config").
+std::string XdgFolder(const char* variable, const char* fallbackBelowHome);
 // The folder with links resolved (the path itself when it cannot be resolved).
 std::string RealFolder(const std::string& path);
 

@@ -158,10 +158,7 @@ std::string Registry::DefaultPath() {
     const std::string chosen = Environment("MURALTO_REGISTRY");
     if (!chosen.empty())
         return chosen;
-    std::string base = Environment("XDG_CONFIG_HOME");
-    if (base.empty())
-        base = Environment("HOME") + "/.config";
-    return base + "/muralto/registry.db";
+    return XdgFolder("XDG_CONFIG_HOME", "/.config") + "/muralto/registry.db";
 }
 
 void Registry::Fail(const std::string& what) {

@@ -27,7 +27,7 @@ std::string SocketPath() {
 
 std::string RuntimeFolder() {
     std::string folder = Environment("XDG_RUNTIME_DIR");
-    if (folder.empty()) {
+    if (folder.empty() || folder.front() != '/') { // a relative one is ignored
         folder = "/tmp/muralto-" + std::to_string(getuid());
         mkdir(folder.c_str(), 0700);
     }

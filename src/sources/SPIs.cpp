@@ -295,6 +295,9 @@ void TSPIs::LoadPlugins(const std::string& mask) {
         } catch (const RegistryError&) {
         }
     }
+    // Code never loads from a folder named relative to wherever a command happens to run.
+    const std::string pluginFolder =
+        !PluginFolder.empty() && PluginFolder.front() == '/' ? PluginFolder : std::string();
     if (SearchOptions & (1u << spsAppDir))
         folders.push_back(program);
     if (SearchOptions & (1u << spsCurrentDir)) {
@@ -303,7 +306,7 @@ void TSPIs::LoadPlugins(const std::string& mask) {
         if (getcwd(cwd, sizeof cwd)) {
             const std::string current = WithSlash(RealFolder(cwd));
             if (current == WithSlash(RealFolder(program)) ||
-                (!PluginFolder.empty() && current == WithSlash(RealFolder(PluginFolder))))
+                (!pluginFolder.empty() && current == WithSlash(RealFolder(pluginFolder))))
                 folders.push_back(current);
         }
     }
@@ -311,8 +314,8 @@ void TSPIs::LoadPlugins(const std::string& mask) {
         folders.push_back(SystemFolder());
     if (SearchOptions & (1u << spsWindowsDir))
         folders.push_back(UserDataFolder());
-    if (!PluginFolder.empty())
-        folders.push_back(PluginFolder);
+    if (!pluginFolder.empty())
+        folders.push_back(pluginFolder);
     for (const std::string& folder : folders)
         SearchFolder(folder, mask);
 }

@@ -105,7 +105,15 @@ TEST_F(DeskTopTest, BackendChosenFromTheEnvironment) {
     setenv("MURALTO_DESKTOP", "kde", 1);
     EXPECT_EQ(ChooseDesktopName(), "kde");
     EXPECT_EQ(MakeDesktopBackend("KDE")->Name(), "kde");
-    EXPECT_EQ(MakeDesktopBackend("bogus")->Name(), "none");
+    // A misspelt name is an error at every change, never a silent "none".
+    const SetResult bogus = MakeDesktopBackend("bogus")->SetWallpaper("/tmp/x.bmp");
+    EXPECT_FALSE(bogus.ok);
+    EXPECT_NE(bogus.reason.find("unknown desktop back-end \"bogus\" (known: gnome"),
+              std::string::npos)
+        << bogus.reason;
+    const SetResult none = MakeDesktopBackend("none")->SetWallpaper("/tmp/x.bmp");
+    EXPECT_TRUE(none.ok);
+    EXPECT_EQ(none.reason, "no desktop to hand it to: only the file was written");
     for (const char* v : {"MURALTO_DESKTOP", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
                           "WAYLAND_DISPLAY", "DISPLAY"})
         unsetenv(v);

@@ -64,6 +64,19 @@ TEST_F(SPIsTest, RegistersAnnouncedFormatsButNeverJpeg) {
     EXPECT_THROW(TSPIs(), ESPIDupCreateSPIs);
 }
 
+// A relative plug-in folder would load code from wherever a command is run: it is ignored.
+TEST_F(SPIsTest, RelativePluginFolderLoadsNothing) {
+    const fs::path before = fs::current_path();
+    fs::current_path(home / "plugins");
+    host->PluginFolder = ".";
+    host->LoadPlugins("*.spi");
+    fs::current_path(before);
+    EXPECT_EQ(host->Count(), 0);
+    host->PluginFolder = home / "plugins";
+    host->LoadPlugins("*.spi");
+    EXPECT_EQ(host->Count(), 7);
+}
+
 TEST_F(SPIsTest, WindowListsEachLoadedPluginsDescription) {
     host->LoadPlugins(home / "plugins/*.spi");
     const QStringList lines = SusiePluginLines();
