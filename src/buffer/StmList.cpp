@@ -316,6 +316,10 @@ void TStreamList::LoadFromStream(TMemoryStream& source) {
                 throw EInternalStreamListError(kReadAborted);
         }
     }
+    // Bytes after the last stream the count names: the count was changed, and items would
+    // vanish unseen.
+    if (source.Remaining() != 0)
+        throw EReadError();
 }
 
 void TStreamList::LoadFromFile(const std::string& fileName) {

@@ -365,5 +365,21 @@ TEST_F(PatternFiles, ADamagedFileIsKeptAsideBeforeTheNextSave) {
     EXPECT_EQ(reread.Count(), 1);
 }
 
+// The container's count of streams lowered by one byte change: the patterns after it would
+// vanish unseen, and a count of 0 would let the next save delete the file.
+TEST_F(PatternFiles, AStreamCountBelowTheStreamsPresentIsDamage) {
+    const std::string path = PathOf(kCalenderFileName);
+    for (const char count : {'\1', '\0'}) {
+        std::string bytes = PatternFile({kCalendarItem, kCalendarItem});
+        bytes[19] = count; // the little-endian count after the 19-byte signature
+        WriteFile(path, bytes);
+        ResetDataFileStates();
+        const std::vector<std::string> errors = LoadData();
+        ASSERT_EQ(errors.size(), 1u) << int(count);
+        SaveData(); // another list's change, saved as usual
+        EXPECT_EQ(ReadFile(path + (count ? ".damaged" : ".2.damaged")), bytes) << int(count);
+    }
+}
+
 } // namespace
 } // namespace muralto
