@@ -237,15 +237,20 @@ void DrawInto(Display* d, XImage* image, const MTBitmap* bitmap,
     const int rs = ShiftOf(visual->red_mask), gs = ShiftOf(visual->green_mask),
               bs = ShiftOf(visual->blue_mask);
     const int bw = mtgdi_width(bitmap), bh = mtgdi_height(bitmap);
+    // Centred on each monitor, unscaled: a smaller picture gets a black border, a larger
+    // one loses equal parts on both sides.
     for (const Monitor& m : monitors) {
-        const int w = std::min(bw, std::min(m.width, width - m.x));
-        const int h = std::min(bh, std::min(m.height, height - m.y));
+        const int dx = (m.width - bw) / 2, dy = (m.height - bh) / 2;
+        const int x0 = m.x + std::max(dx, 0), y0 = m.y + std::max(dy, 0);
+        const int sx = std::max(-dx, 0), sy = std::max(-dy, 0);
+        const int w = std::min({bw - sx, m.width - std::max(dx, 0), width - x0});
+        const int h = std::min({bh - sy, m.height - std::max(dy, 0), height - y0});
         for (int y = 0; y < h; ++y) {
-            const uint8_t* src = mtgdi_scanline_const(bitmap, y);
+            const uint8_t* src = mtgdi_scanline_const(bitmap, sy + y) + 3 * size_t(sx);
             if (direct) {
                 auto* dst = reinterpret_cast<uint32_t*>(
-                                image->data + size_t(m.y + y) * size_t(image->bytes_per_line)) +
-                            m.x;
+                                image->data + size_t(y0 + y) * size_t(image->bytes_per_line)) +
+                            x0;
                 for (int x = 0; x < w; ++x, src += 3)
                     dst[x] = uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16);
                 continue;
@@ -254,7 +259,7 @@ void DrawInto(Display* d, XImage* image, const MTBitmap* bitmap,
                 const unsigned long r = (src[3 * x + 2] * (visual->red_mask >> rs) / 255) << rs;
                 const unsigned long g = (src[3 * x + 1] * (visual->green_mask >> gs) / 255) << gs;
                 const unsigned long b = (src[3 * x] * (visual->blue_mask >> bs) / 255) << bs;
-                XPutPixel(image, m.x + x, m.y + y, r | g | b);
+                XPutPixel(image, x0 + x, y0 + y, r | g | b);
             }
         }
     }

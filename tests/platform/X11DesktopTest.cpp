@@ -102,6 +102,34 @@ TEST_F(XvfbTest, RootWindowShowsEveryPixelOfThePicture) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Smaller and larger pictures are centred, as every other back-end shows them.
+TEST_F(XvfbTest, PicturesOfAnotherSizeAreCentred) {
+    X11RootSetter setter;
+    // A picture of one colour, but for column `mark` painted red.
+    const auto solid = [&](const char* name, int w, int h, uint32_t rgb, int mark) {
+        BitmapPtr b(mtgdi_create(w, h, MT_PF24));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t c = x == mark ? 0xFF0000 : rgb;
+                uint8_t* p = mtgdi_scanline(b.get(), y) + 3 * x;
+                p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
+            }
+        SaveBitmapFile(b.get(), home / name);
+    };
+    solid("small.bmp", 40, 20, 0x00FF00, -1);
+    ASSERT_TRUE(setter.SetWallpaper(home / "small.bmp").ok);
+    EXPECT_EQ(RootPixel(300, 230), 0x00FF00u); // the picture spans 300..339 x 230..249
+    EXPECT_EQ(RootPixel(339, 249), 0x00FF00u);
+    EXPECT_EQ(RootPixel(299, 240), 0u);
+    EXPECT_EQ(RootPixel(320, 250), 0u);
+    EXPECT_EQ(RootPixel(0, 0), 0u);
+
+    solid("large.bmp", 840, 480, 0x0000FF, 100); // column 100 is the left edge shown
+    ASSERT_TRUE(setter.SetWallpaper(home / "large.bmp").ok);
+    EXPECT_EQ(RootPixel(0, 10), 0xFF0000u);
+    EXPECT_EQ(RootPixel(1, 10), 0x0000FFu);
+}
+
 TEST_F(XvfbTest, EachChangeFreesThePixmapItReplaces) {
     const std::string first = Picture("a.bmp", 320, 240, 1);
     const std::string second = Picture("b.bmp", 320, 240, 99);
