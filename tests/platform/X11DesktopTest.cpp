@@ -144,8 +144,9 @@ TEST_F(XvfbTest, EachChangeFreesThePixmapItReplaces) {
         EXPECT_TRUE(PixmapExists(now));
         EXPECT_FALSE(PixmapExists(before)) << "change " << i << " leaked its pixmap";
     }
-    // A smaller picture sits at the top-left; the rest of the screen is black.
-    EXPECT_EQ(RootPixel(400, 300), 0u);
+    // A smaller picture sits in the middle; the rest of the screen is black.
+    EXPECT_EQ(RootPixel(500, 400), 0u);
+    EXPECT_EQ(RootPixel(10, 10), 0u);
 }
 
 TEST_F(XvfbTest, PixmapOfAnotherProgramIsLeftAlone) {
