@@ -1,6 +1,7 @@
 #include "CommandDesktops.h"
 
 #include "Files.h"
+#include "FolderListing.h"
 #include "Paths.h"
 #include "SingleInstance.h"
 #include "WallpaperCopies.h"
@@ -10,6 +11,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -40,8 +42,77 @@ void EndAndWait(long pid) {
         QThread::msleep(10);
 }
 
+// The command line of a process of ours, one element an argument; empty when it is gone.
+std::vector<std::string> CommandLineOf(long pid) {
+    std::vector<std::string> args;
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
+    } catch (const FileError&) {
+        return args;
+    }
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t end = bytes.find('\0', start);
+        args.push_back(bytes.substr(start, end - start));
+        start = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    return args;
+}
+
+// Whether the process is a swaybg (run directly or as a script of that name) that shows
+// `picture`, or any picture when it is empty.
+bool IsSwaybg(long pid, const std::string& picture) {
+    const std::vector<std::string> args = CommandLineOf(pid);
+    for (size_t i = 0; i < args.size() && i < 2; ++i) {
+        if (NameOf(args[i]) != "swaybg")
+            continue;
+        if (picture.empty())
+            return true;
+        for (size_t j = i + 1; j + 1 < args.size(); ++j)
+            if (args[j] == "-i" && args[j + 1] == picture)
+                return true;
+    }
+    return false;
+}
+
+// The value of a variable in a process's environment, empty when unknown.
+std::string EnvironmentOf(long pid, const std::string& name) {
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile("/proc/" + std::to_string(pid) + "/environ");
+    } catch (const FileError&) {
+        return {};
+    }
+    const std::string key = name + "=";
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\0', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        if (bytes.compare(start, key.size(), key) == 0)
+            return bytes.substr(start + key.size(), end - start - key.size());
+        start = end + 1;
+    }
+    return {};
+}
+
+// One record a compositor session, named after its display.
 std::string SwaybgRecord() {
-    return RuntimeFolder() + "muralto-swaybg.pid";
+    std::string display = Environment("WAYLAND_DISPLAY");
+    for (char& c : display)
+        if (c == '/')
+            c = '_';
+    return RuntimeFolder() + "muralto-swaybg-" + display + ".pid";
+}
+
+// A swaybg of ours showing `picture`, started by sway on its own.
+bool SwaybgShows(const std::string& picture) {
+    for (const FolderEntry& e : ListFolder("/proc/")) {
+        if (!e.folder || e.name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (IsSwaybg(std::stol(e.name), picture))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -115,11 +186,51 @@ SetResult PcmanfmSetter::SetWallpaper(const std::string& bitmapPath) {
 
 long RunningSwaybg() {
     try {
+        // A recorded number is trusted only while it is still the swaybg of this session:
+        // after a restart the number may belong to anything.
         const long pid = std::stol(ReadWholeFile(SwaybgRecord()));
-        return Alive(pid) ? pid : 0;
+        return Alive(pid) && IsSwaybg(pid, "") &&
+                       EnvironmentOf(pid, "WAYLAND_DISPLAY") == Environment("WAYLAND_DISPLAY")
+                   ? pid
+                   : 0;
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+SetResult SwaySetter::SetWallpaper(const std::string& bitmapPath) {
+    // Without sway's own socket (another wlroots compositor) a background client of ours
+    // is the way; under sway one would lie under sway's own background.
+    const std::string socket = Environment("SWAYSOCK");
+    if (socket.empty() || !std::filesystem::exists(socket))
+        return SwaybgSetter().SetWallpaper(bitmapPath);
+    // A fresh name each time: sway restarts its background only for a new setting.
+    const std::string fresh = FreshWallpaperName(bitmapPath);
+    QProcess process;
+    process.start("swaymsg", {"output", "*", "bg", QString::fromStdString(fresh), "center"});
+    if (!process.waitForStarted(5000)) {
+        FreshNameNeverHandedOver(fresh);
+        return SetResult::Failed("swaymsg is not installed");
+    }
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return SetResult::Failed("sway did not answer swaymsg");
+    }
+    const QString answer = process.readAllStandardOutput() + process.readAllStandardError();
+    if (process.exitCode() != 0 || !answer.contains("\"success\": true"))
+        return SetResult::Failed("sway refused the background: " +
+                                 answer.simplified().toStdString());
+    // Sway says yes even for a file it cannot show: its background client must show ours.
+    bool shown = SwaybgShows(fresh);
+    for (int waited = 0; !shown && waited < 3000; waited += 50) {
+        QThread::msleep(50);
+        shown = SwaybgShows(fresh);
+    }
+    if (!shown)
+        return SetResult::Failed("sway took the setting, but no swaybg shows " + fresh);
+    FreshNameShownEverywhere(fresh);
+    return SetResult::Done();
 }
 
 SetResult SwaybgSetter::SetWallpaper(const std::string& bitmapPath) {

@@ -25,7 +25,15 @@ public:
     SetResult SetWallpaper(const std::string& bitmapPath) override;
 };
 
-// The swaybg this program started last (0 when none); kept in the runtime folder.
+// sway itself: its background set with "swaymsg output * bg", read back from the
+// background client sway starts for it; without sway's socket, a SwaybgSetter.
+class SwaySetter final : public WallpaperSetter {
+public:
+    SetResult SetWallpaper(const std::string& bitmapPath) override;
+};
+
+// The swaybg this program started last in this session (0 when none, or when the recorded
+// process is no longer that swaybg); kept in the runtime folder.
 long RunningSwaybg();
 
 } // namespace muralto

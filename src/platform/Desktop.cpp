@@ -114,7 +114,7 @@ const std::vector<Family>& Families() {
          }},
         {"sway",
          {"sway", "Hyprland", "river", "wayfire", "labwc", "wlroots"},
-         [] { return std::unique_ptr<WallpaperSetter>(new SwaybgSetter); }},
+         [] { return std::unique_ptr<WallpaperSetter>(new SwaySetter); }},
         {"x11", {}, [] { return std::unique_ptr<WallpaperSetter>(new X11RootSetter); }},
         {"none", {}, [] { return std::unique_ptr<WallpaperSetter>(new NoSetter); }},
     };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,9 @@ protected:
             files[e.path().filename().string()] = test::ReadFile(e.path().string());
         return files;
     }
+    // A swaybg stand-in: records its start and runs under its own name until ended.
+    const std::string kFakeSwaybg = "echo \"$$ $*\" >> \"$XDG_RUNTIME_DIR/starts\"\n"
+                                    "trap 'exit 0' TERM\nwhile :; do sleep 0.1; done\n";
     // The stand-in shell ends with the script, so no test leaves one behind.
     const std::string kdeSession = "fake_plasmashell \"$LOG\" $MODE & shell=$!\n"
                                    "gdbus wait --session --timeout 10 org.kde.plasmashell\n"
@@ -236,7 +241,7 @@ TEST_F(DesktopBackendsTest, LxdeWaitsForTheDesktopsOwnWrite) {
 }
 
 TEST_F(DesktopBackendsTest, SwaybgIsReplacedWithoutLeavingTheOldOne) {
-    Fake("swaybg", "echo \"$$ $*\" >> \"$XDG_RUNTIME_DIR/starts\"\nexec sleep 60\n");
+    Fake("swaybg", kFakeSwaybg);
     const auto r = Session("sway", "muraltoctl set-wallpaper \"$PIC\" || exit 10\n"
                                    "muraltoctl set-wallpaper \"$PIC\" || exit 11\n");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -256,6 +261,54 @@ TEST_F(DesktopBackendsTest, SwaybgIsReplacedWithoutLeavingTheOldOne) {
     EXPECT_FALSE(running(first));
     EXPECT_TRUE(running(second));
     kill(pid_t(second), SIGTERM);
+}
+
+// The record names a process that is no swaybg (the number was reused after a restart):
+// it is left alone.
+TEST_F(DesktopBackendsTest, ARecordedNumberOfAnotherProcessIsNeverEnded) {
+    QProcess unrelated;
+    unrelated.start("sleep", {"60"});
+    ASSERT_TRUE(unrelated.waitForStarted());
+    test::WriteFile(home / "runtime/muralto-swaybg-.pid", std::to_string(unrelated.processId()));
+    Fake("swaybg", kFakeSwaybg);
+    const auto r = Session("sway", "muraltoctl set-wallpaper \"$PIC\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(unrelated.state(), QProcess::Running);
+    unrelated.kill();
+    unrelated.waitForFinished();
+    std::ifstream starts(home / "runtime/starts");
+    long pid = 0;
+    starts >> pid;
+    kill(pid_t(pid), SIGTERM);
+}
+
+// Under sway the background is sway's own setting, or sway's background covers ours; it is
+// read back from the background client sway starts.
+TEST_F(DesktopBackendsTest, SwayGetsItsBackgroundThroughItsOwnSocket) {
+    test::WriteFile(home / "runtime/sway.sock", "");
+    Fake("swaybg", kFakeSwaybg);
+    // sway answers success and starts its client, detached as sway does.
+    Fake("swaymsg", "echo \"$*\" >> \"$XDG_RUNTIME_DIR/swaymsg\"\n"
+                    "[ \"$4\" = \"$PIC_SHOWN\" ] || setsid swaybg -o '*' -i \"$4\" -m center "
+                    ">/dev/null 2>&1 &\n"
+                    "echo '[ { \"success\": true } ]'\n");
+    const auto r = Session("sway", "muraltoctl set-wallpaper \"$PIC\"",
+                           {"SWAYSOCK=" + home / "runtime/sway.sock", "PIC_SHOWN=none"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto names = FreshNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(test::ReadFile(home / "runtime/swaymsg"), "output * bg " + names[0] + " center\n");
+    std::ifstream starts(home / "runtime/starts");
+    long pid = 0;
+    starts >> pid;
+    kill(pid_t(pid), SIGTERM);
+
+    // sway says success, but nothing shows the picture (a file it cannot read).
+    Fake("swaymsg", "echo '[ { \"success\": true } ]'\n");
+    const auto unseen = Session("sway", "muraltoctl set-wallpaper \"$PIC\"",
+                                {"SWAYSOCK=" + home / "runtime/sway.sock"});
+    EXPECT_EQ(unseen.status, 1);
+    EXPECT_NE(unseen.err.find("no swaybg shows"), std::string::npos) << unseen.err;
 }
 
 } // namespace
