@@ -151,12 +151,15 @@ int RunProgram(int argc, char** argv) {
 
     if (!CheckSingleInstance())
         return 0;
+    // Listening before the data start-up: a second start meanwhile finds this one.
+    InstanceWindow window;
+    window.Listen();
     const bool failed = !DataStartup().empty();
     if (Setting().LoadAborted) {
         ReleaseSingleInstance();
         return failed ? 1 : 0;
     }
-    TMTOwner owner;
+    TMTOwner owner(window);
     owner.FormCreate();
     int status = owner.Terminated() ? 0 : QApplication::exec();
     owner.FormCloseQuery();

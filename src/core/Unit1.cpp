@@ -15,10 +15,9 @@
 
 namespace muralto {
 
-TMTOwner::TMTOwner(QWidget* parent) : QWidget(parent) {
+TMTOwner::TMTOwner(InstanceWindow& window, QWidget* parent) : QWidget(parent) {
     setWindowTitle("Muralto");
-    window_.Listen();
-    connect(&window_, &InstanceWindow::Activated, this, [] {
+    connect(&window, &InstanceWindow::Activated, this, [] {
         // A second start was refused; nothing else to do until the bar can be raised.
     });
     QuitOnTerminationSignals(this, [] { QApplication::quit(); });

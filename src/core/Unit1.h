@@ -11,7 +11,9 @@ namespace muralto {
 class TMTOwner : public QWidget {
     Q_OBJECT
 public:
-    explicit TMTOwner(QWidget* parent = nullptr);
+    // The instance window is opened before the data start-up, so a second start during a
+    // long load finds it; the form answers it from then on.
+    explicit TMTOwner(InstanceWindow& window, QWidget* parent = nullptr);
     ~TMTOwner() override;
 
     void FormCreate();
@@ -19,7 +21,6 @@ public:
     void FormDestroy();
     // True when the start-up sequence ended the run (the automatic exit).
     bool Terminated() const { return terminated_; }
-    // True when the start-up sequence ended in an error (it was shown).
     // The start-up, or the save at the end, failed: the program's status is a failure.
     bool StartFailed() const { return startFailed_; }
 
@@ -28,7 +29,6 @@ private:
     bool AutoExitCountdown();
     void RefreshCalendarIfDateChanged();
 
-    InstanceWindow window_;
     bool AutoExit() const;
     bool terminated_ = false;
     bool startFailed_ = false;

@@ -88,17 +88,21 @@ InstanceWindow::~InstanceWindow() = default;
 
 bool InstanceWindow::Listen() {
     const QString path = QString::fromStdString(SocketPath());
-    QLocalServer::removeServer(path); // a socket file left by a crash
+    // Another running copy's socket (a "/DA" start) stays; only one a crash left goes.
+    if (SignalRunningInstance(200, false))
+        return false;
+    QLocalServer::removeServer(path);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     return server_->listen(path);
 }
 
-bool SignalRunningInstance(int waitMilliseconds) {
+bool SignalRunningInstance(int waitMilliseconds, bool activate) {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(SocketPath()));
     if (!socket.waitForConnected(waitMilliseconds))
         return false;
-    socket.write(kActivate);
+    if (activate)
+        socket.write(kActivate);
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
     return true;

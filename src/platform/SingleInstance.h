@@ -43,7 +43,8 @@ private:
 
 // The second start's side: true when a running program's window answered; it is sent the
 // activation notice (message 2146).
-bool SignalRunningInstance(int waitMilliseconds);
+// With `activate` false it only asks whether one answers.
+bool SignalRunningInstance(int waitMilliseconds, bool activate = true);
 
 std::string RuntimeFolder();
 

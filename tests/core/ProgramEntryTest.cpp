@@ -83,6 +83,8 @@ TEST_F(SingleInstanceTest, SecondStartLeavesOneRunning) {
     EXPECT_FALSE(third.waitForFinished(1500)); // still running beside the first
     third.terminate();
     EXPECT_TRUE(third.waitForFinished(20000));
+    // The "/DA" copy left the first one's window as it was: a new start still finds it.
+    EXPECT_TRUE(SignalRunningInstance(1000, false));
 
     first.terminate(); // an orderly end: the data files are saved
     ASSERT_TRUE(first.waitForFinished(20000));
