@@ -18,7 +18,7 @@ std::string ReadStoredName(TMemoryStream& stream, int32_t length) {
     if (length < 1)
         return {};
     const std::string_view stored = stream.ReadView(size_t(length));
-    return FromStored(stored.substr(0, stored.find('\0')));
+    return StoredName(stored.substr(0, stored.find('\0')));
 }
 
 void WriteStoredName(TMemoryStream& stream, const std::string& name) {

@@ -310,7 +310,7 @@ std::vector<std::string> ReadNameList(TMemoryStream& stream) {
     }
     for (std::string& name : names)
         if (!IsValidUtf8(name) && !FileExists(name) && !FolderExists(name))
-            name = FromStored(name);
+            name = StoredName(name);
     return names;
 }
 
@@ -681,7 +681,7 @@ void TFileBuffer::ReadCurrentFormat(TStreamList& list, int blockSize) {
         const int32_t length = currentStream.ReadInt32();
         if (length >= 1) {
             const std::string_view stored = currentStream.ReadView(size_t(length));
-            current = FromStored(stored.substr(0, stored.find('\0')));
+            current = StoredName(stored.substr(0, stored.find('\0')));
         }
     }
 

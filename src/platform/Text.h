@@ -13,6 +13,9 @@ bool IsValidUtf8(std::string_view bytes);
 bool HasLineBreak(std::string_view name);
 // Stored bytes as UTF-8: valid UTF-8 stays, anything else is read as CP932.
 std::string FromStored(std::string_view bytes);
+// The same for a name (of a file, a group, a pattern): converted only when the bytes are
+// clean Shift-JIS; anything else is kept byte for byte, so the name still finds its file.
+std::string StoredName(std::string_view bytes);
 
 char FoldAscii(char c);
 std::string UpperAscii(std::string_view text);

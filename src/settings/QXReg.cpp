@@ -28,7 +28,7 @@ std::string TQXRegistry::ReadString(const std::string& subkey, const std::string
     const auto value = Store().ReadValue(root_, FullKey(subkey), name);
     if (!value || (value->type != ValueType::String && value->type != ValueType::ExpandString))
         return def;
-    return FromStored(value->data);
+    return StoredName(value->data);
 }
 
 bool TQXRegistry::ReadBool(const std::string& subkey, const std::string& name, bool def) {

@@ -220,6 +220,13 @@ TEST_F(BufferFileTest, NamesInAnotherEncodingSurviveWhenTheyAreFiles) {
     ResetDataFileStates();
     LoadData();
     EXPECT_GE(WallpaperBuffer().IndexOf(latin1), 0);
+    // Its folder unavailable (an unmounted disk) through a save and a load: still the same
+    // bytes, so the file is found again when the disk is back.
+    std::filesystem::remove(latin1);
+    SaveData();
+    ResetDataFileStates();
+    LoadData();
+    EXPECT_GE(WallpaperBuffer().IndexOf(latin1), 0);
 }
 
 // Names are kept one a line: one with a line break is never registered, and one that an
