@@ -183,8 +183,12 @@ std::string ChooseDesktopName() {
     }
     if (!Environment("WAYLAND_DISPLAY").empty())
         return "sway";
-    if (!Environment("DISPLAY").empty())
-        return "x11";
+    if (!Environment("DISPLAY").empty()) {
+        // Started outside the session (cron, a user unit, ssh): ask the server itself.
+        std::string covering;
+        const std::string running = X11RunningDesktop(covering);
+        return running.empty() ? "x11" : running;
+    }
     return "none";
 }
 

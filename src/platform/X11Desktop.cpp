@@ -20,6 +20,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -388,6 +389,104 @@ bool DBusScreenSaverActive() {
     return false;
 }
 
+// ---------------------------------------------------------------- the desktop on the server
+
+namespace {
+
+std::string TextProperty(Display* d, Window w, const char* name) {
+    Atom actualType;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string text;
+    ErrorTrap trap(d);
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, AnyPropertyType,
+                           &actualType, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    trap.Failed();
+    return text;
+}
+
+// The instance and class of a window's WM_CLASS, lower-cased, joined by a space.
+std::string ClassOf(Display* d, Window w) {
+    std::string both = TextProperty(d, w, "WM_CLASS");
+    for (char& c : both)
+        c = c == '\0' ? ' ' : char(std::tolower(static_cast<unsigned char>(c)));
+    return both;
+}
+
+// The first window of desktop type among the top-level windows (the desktop drawers put
+// theirs there, whether or not a window manager lists them).
+Window DesktopWindow(Display* d, std::string& windowClass) {
+    const Atom desktopType = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    Window rootReturn, parent, *children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (!XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count))
+        return None;
+    std::vector<Window> candidates(children, children + count);
+    if (children)
+        XFree(children);
+    for (const unsigned long w :
+         Property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW))
+        candidates.push_back(Window(w));
+    for (const Window w : candidates) {
+        XWindowAttributes attributes{};
+        {
+            ErrorTrap trap(d);
+            if (!XGetWindowAttributes(d, w, &attributes) || trap.Failed() ||
+                attributes.map_state != IsViewable)
+                continue;
+        }
+        for (const unsigned long type : Property(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM))
+            if (Atom(type) == desktopType) {
+                found = w;
+                windowClass = ClassOf(d, w);
+                return found;
+            }
+    }
+    return found;
+}
+
+} // namespace
+
+std::string X11RunningDesktop(std::string& coveringWindow) {
+    coveringWindow.clear();
+    DisplayPtr d = OpenDisplay();
+    if (!d)
+        return {};
+    std::string windowClass;
+    if (DesktopWindow(d.get(), windowClass) != None) {
+        // Their own desktop windows: the program that draws the desktop tells the family.
+        static const std::pair<const char*, const char*> drawers[] = {
+            {"xfdesktop", "xfce"},  {"caja", "mate"},         {"nemo-desktop", "cinnamon"},
+            {"plasmashell", "kde"}, {"pcmanfm-qt", "lxqt"},   {"pcmanfm", "lxde"},
+            {"nautilus", "gnome"},  {"desktop-icons", "gnome"}};
+        for (const auto& [drawer, family] : drawers)
+            if (windowClass.find(drawer) != std::string::npos)
+                return family;
+        coveringWindow = windowClass.empty() ? "a window without a class" : windowClass;
+        return {};
+    }
+    // No desktop window: the window manager may draw the background itself.
+    const auto check =
+        Property(d.get(), DefaultRootWindow(d.get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.empty())
+        return {};
+    std::string name = TextProperty(d.get(), Window(check[0]), "_NET_WM_NAME");
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    static const std::pair<const char*, const char*> managers[] = {
+        {"gnome shell", "gnome"}, {"muffin", "cinnamon"}, {"kwin", "kde"}};
+    for (const auto& [manager, family] : managers)
+        if (name.find(manager) != std::string::npos)
+            return family;
+    return {};
+}
+
 // ---------------------------------------------------------------- root pixmap
 
 SetResult X11RootSetter::SetWallpaper(const std::string& bitmapPath) {
@@ -433,6 +532,11 @@ SetResult X11RootSetter::SetWallpaper(const std::string& bitmapPath) {
     }
     if (RootPixmapOf(dpy) != pixmap)
         return SetResult::Failed("the root window properties do not name the new pixmap");
+    std::string covering;
+    if (DesktopWindow(dpy, covering) != None)
+        return SetResult::Failed("the root window was set, but a desktop window (" +
+                                 (covering.empty() ? std::string("no class") : covering) +
+                                 ") covers it; name its desktop in MURALTO_DESKTOP");
     return SetResult::Done();
 }
 

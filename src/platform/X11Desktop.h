@@ -31,6 +31,11 @@ bool PixmapExists(uint32_t pixmap);
 std::vector<std::string> X11OutputNames();
 int X11WorkspaceCount();
 
+// The desktop family the X server shows running, from its desktop window or its window
+// manager ("xfce", "gnome", ...); empty when none is known. A desktop window of no known
+// family is named in `coveringWindow`: it hides the root window.
+std::string X11RunningDesktop(std::string& coveringWindow);
+
 // Whether the desktop's screen saver reports itself active over D-Bus (the freedesktop
 // and GNOME interfaces); false when no such service answers.
 bool DBusScreenSaverActive();

@@ -130,6 +130,51 @@ TEST_F(XvfbTest, PicturesOfAnotherSizeAreCentred) {
     EXPECT_EQ(RootPixel(1, 10), 0x0000FFu);
 }
 
+// Started outside the session, the program asks the server what draws the desktop; a
+// desktop window of no known family hides the root window, and setting it says so.
+TEST_F(XvfbTest, TheRunningDesktopIsFoundOnTheServer) {
+    for (const char* v :
+         {"MURALTO_DESKTOP", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY"})
+        unsetenv(v);
+    EXPECT_EQ(ChooseDesktopName(), "x11");
+    Display* d = XOpenDisplay(display_.c_str());
+    const Window root = DefaultRootWindow(d);
+    const auto desktopWindow = [&](const char* windowClass) {
+        const Window w = XCreateSimpleWindow(d, root, 0, 0, 640, 480, 0, 0, 0);
+        const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+        const Atom desktop = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        XChangeProperty(d, w, type, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&desktop), 1);
+        XClassHint hint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
+        XSetClassHint(d, w, &hint);
+        XMapWindow(d, w);
+        XSync(d, False);
+        return w;
+    };
+    const Window xfdesktop = desktopWindow("xfdesktop");
+    EXPECT_EQ(ChooseDesktopName(), "xfce");
+    XDestroyWindow(d, xfdesktop);
+    const Window mystery = desktopWindow("mystery-desktop");
+    EXPECT_EQ(ChooseDesktopName(), "x11");
+    const SetResult hidden = X11RootSetter().SetWallpaper(Picture("a.bmp", 64, 64, 3));
+    EXPECT_FALSE(hidden.ok);
+    EXPECT_NE(hidden.reason.find("mystery-desktop"), std::string::npos) << hidden.reason;
+    XDestroyWindow(d, mystery);
+
+    // No desktop window, but a window manager that draws the background itself.
+    const Window check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom supporting = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    XChangeProperty(d, root, supporting, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+    const char name[] = "GNOME Shell";
+    XChangeProperty(d, check, XInternAtom(d, "_NET_WM_NAME", False),
+                    XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(name), int(sizeof name - 1));
+    XSync(d, False);
+    EXPECT_EQ(ChooseDesktopName(), "gnome");
+    XCloseDisplay(d);
+}
+
 TEST_F(XvfbTest, EachChangeFreesThePixmapItReplaces) {
     const std::string first = Picture("a.bmp", 320, 240, 1);
     const std::string second = Picture("b.bmp", 320, 240, 99);
