@@ -26,10 +26,15 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(FilterMessages);
     // D-Bus and the desktop queries want an application object, and text drawing the
     // graphical one with its fonts; no window is shown, so no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt would take arguments such as "--plugin" for itself: it sees only the program name.
     const muraltoctl::Arguments args(argv + 1, argv + argc);
+    // Only a Wayland compositor can tell its screens to a client of its own: "desktop"
+    // asks it there; everything else runs without a display.
+    const bool askCompositor = !args.empty() && args[0] == "desktop" &&
+                               !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                               qEnvironmentVariableIsEmpty("DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", askCompositor ? "wayland" : "offscreen");
     int qtArgc = 1;
     std::unique_ptr<QCoreApplication> application;
     if (muraltoctl::NeedsGuiApplication(args))
