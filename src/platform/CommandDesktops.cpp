@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "SingleInstance.h"
 #include "WallpaperCopies.h"
+#include "X11Desktop.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -117,8 +118,10 @@ bool SwaybgShows(const std::string& picture) {
 
 } // namespace
 
-PcmanfmSetter::PcmanfmSetter(std::string program, std::string settingsFile, std::string key)
-    : program_(std::move(program)), settingsFile_(std::move(settingsFile)), key_(std::move(key)) {}
+PcmanfmSetter::PcmanfmSetter(std::string program, std::string settingsFile, std::string key,
+                             std::string spanMode)
+    : program_(std::move(program)), settingsFile_(std::move(settingsFile)), key_(std::move(key)),
+      spanMode_(std::move(spanMode)) {}
 
 namespace {
 
@@ -150,11 +153,16 @@ std::string StoredWallpaper(const std::string& file, const std::string& groupAnd
 } // namespace
 
 SetResult PcmanfmSetter::SetWallpaper(const std::string& bitmapPath) {
-    // These desktops have no interface for it but their file manager's command line.
-    const std::string fresh = FreshWallpaperName(bitmapPath);
+    // These desktops have no interface for it but their file manager's command line. They
+    // show one picture over all monitors: with several, each gets the picture centred in a
+    // copy the size of the whole screen.
+    const std::string spanned = X11SpannedPicture(bitmapPath);
+    const std::string fresh =
+        spanned.empty() ? FreshWallpaperName(bitmapPath) : FreshWallpaperFile(spanned, "bmp");
     QProcess process;
     process.start(QString::fromStdString(program_),
-                  {"--set-wallpaper", QString::fromStdString(fresh), "--wallpaper-mode", "center"});
+                  {"--set-wallpaper", QString::fromStdString(fresh), "--wallpaper-mode",
+                   QString::fromStdString(spanned.empty() ? "center" : spanMode_)});
     if (!process.waitForStarted(5000)) {
         FreshNameNeverHandedOver(fresh);
         return SetResult::Failed(program_ + " is not installed");

@@ -7,13 +7,15 @@ namespace muralto {
 
 class PcmanfmSetter final : public WallpaperSetter {
 public:
-    // The program ("pcmanfm-qt" or "pcmanfm") and the settings file it keeps the
-    // wallpaper in, relative to the user's configuration folder.
-    PcmanfmSetter(std::string program, std::string settingsFile, std::string key);
+    // The program ("pcmanfm-qt" or "pcmanfm"), the settings file it keeps the wallpaper
+    // in (relative to the user's configuration folder) and the key, and the wallpaper mode
+    // that shows a picture the size of the whole screen over several monitors unchanged.
+    PcmanfmSetter(std::string program, std::string settingsFile, std::string key,
+                  std::string spanMode);
     SetResult SetWallpaper(const std::string& bitmapPath) override;
 
 private:
-    std::string program_, settingsFile_, key_;
+    std::string program_, settingsFile_, key_, spanMode_;
     // How long the desktop may take to store the new name after the command returns.
     int settleMilliseconds_ = 3000;
 };

@@ -104,13 +104,13 @@ const std::vector<Family>& Families() {
          {"LXQt"},
          [] {
              return std::unique_ptr<WallpaperSetter>(new PcmanfmSetter(
-                 "pcmanfm-qt", "pcmanfm-qt/lxqt/settings.conf", "Desktop/Wallpaper"));
+                 "pcmanfm-qt", "pcmanfm-qt/lxqt/settings.conf", "Desktop/Wallpaper", "center"));
          }},
         {"lxde",
          {"LXDE"},
          [] {
-             return std::unique_ptr<WallpaperSetter>(
-                 new PcmanfmSetter("pcmanfm", "pcmanfm/LXDE/desktop-items-0.conf", "*/wallpaper"));
+             return std::unique_ptr<WallpaperSetter>(new PcmanfmSetter(
+                 "pcmanfm", "pcmanfm/LXDE/desktop-items-0.conf", "*/wallpaper", "screen"));
          }},
         {"sway",
          {"sway", "Hyprland", "river", "wayfire", "labwc", "wlroots"},

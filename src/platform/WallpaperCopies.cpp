@@ -65,22 +65,36 @@ void WriteRecord(const NameRecord& record) {
 
 } // namespace
 
-std::string FreshWallpaperName(const std::string& path) {
+namespace {
+
+// A new name of ours in the writable folder, entered in the record before anything is
+// written under it: a crash after that leaves a name the record still knows.
+std::string ReserveFreshName(const std::string& extension) {
     const std::string folder = WritableProgramFolder();
-    const std::string extension = ExtensionOf(path);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     long long stamp = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     std::string name;
     do {
         name = kPrefix + std::to_string(stamp++) + (extension.empty() ? "" : "." + extension);
     } while (FileExists(folder + name));
-    // Recorded first: a crash after the link leaves a name the record still knows.
     NameRecord record = ReadRecord();
     record.names.push_back(name);
     WriteRecord(record);
-    const std::string target = folder + name;
+    return folder + name;
+}
+
+} // namespace
+
+std::string FreshWallpaperName(const std::string& path) {
+    const std::string target = ReserveFreshName(ExtensionOf(path));
     if (link(path.c_str(), target.c_str()) != 0)
         WriteFileAtomically(target, ReadWholeFile(path));
+    return target;
+}
+
+std::string FreshWallpaperFile(std::string_view bytes, const std::string& extension) {
+    const std::string target = ReserveFreshName(extension);
+    WriteFileAtomically(target, bytes);
     return target;
 }
 

@@ -5,12 +5,15 @@
 // folder. A record of ours lists every name made there, so only those are ever removed;
 // the picture's own folder is never written.
 #include <string>
+#include <string_view>
 
 namespace muralto {
 
 // A new name for the file's present content in the writable folder, "Wallpaper-<n>.<ext>",
 // entered in the record before it is handed to any desktop.
 std::string FreshWallpaperName(const std::string& path);
+// The same for bytes made for one desktop (a picture spanning its monitors).
+std::string FreshWallpaperFile(std::string_view bytes, const std::string& extension);
 // The desktop shows `fresh` everywhere now: the names made before it go, but for the one
 // shown last (a desktop may still be reading it).
 void FreshNameShownEverywhere(const std::string& fresh);

@@ -20,6 +20,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -221,6 +222,24 @@ private:
 };
 
 // The picture in the server's pixel format, drawn at the top-left of every monitor.
+// Where a picture of bw x bh lands centred and unscaled on a monitor of a screen of
+// width x height: a smaller picture gets a black border, a larger one loses equal parts on
+// both sides. Target x0, y0; source sx, sy; the size w x h copied.
+struct Placement {
+    int x0, y0, sx, sy, w, h;
+};
+Placement CentredOn(const Monitor& m, int bw, int bh, int width, int height) {
+    const int dx = (m.width - bw) / 2, dy = (m.height - bh) / 2;
+    const int x0 = m.x + std::max(dx, 0), y0 = m.y + std::max(dy, 0);
+    const int sx = std::max(-dx, 0), sy = std::max(-dy, 0);
+    return {x0,
+            y0,
+            sx,
+            sy,
+            std::min({bw - sx, m.width - std::max(dx, 0), width - x0}),
+            std::min({bh - sy, m.height - std::max(dy, 0), height - y0})};
+}
+
 void DrawInto(Display* d, XImage* image, const MTBitmap* bitmap,
               const std::vector<Monitor>& monitors) {
     const int width = image->width, height = image->height;
@@ -238,14 +257,9 @@ void DrawInto(Display* d, XImage* image, const MTBitmap* bitmap,
     const int rs = ShiftOf(visual->red_mask), gs = ShiftOf(visual->green_mask),
               bs = ShiftOf(visual->blue_mask);
     const int bw = mtgdi_width(bitmap), bh = mtgdi_height(bitmap);
-    // Centred on each monitor, unscaled: a smaller picture gets a black border, a larger
-    // one loses equal parts on both sides.
+    // Centred on each monitor, unscaled.
     for (const Monitor& m : monitors) {
-        const int dx = (m.width - bw) / 2, dy = (m.height - bh) / 2;
-        const int x0 = m.x + std::max(dx, 0), y0 = m.y + std::max(dy, 0);
-        const int sx = std::max(-dx, 0), sy = std::max(-dy, 0);
-        const int w = std::min({bw - sx, m.width - std::max(dx, 0), width - x0});
-        const int h = std::min({bh - sy, m.height - std::max(dy, 0), height - y0});
+        const auto [x0, y0, sx, sy, w, h] = CentredOn(m, bw, bh, width, height);
         for (int y = 0; y < h; ++y) {
             const uint8_t* src = mtgdi_scanline_const(bitmap, sy + y) + 3 * size_t(sx);
             if (direct) {
@@ -389,6 +403,42 @@ bool DBusScreenSaverActive() {
     return false;
 }
 
+// ---------------------------------------------------------------- one picture for all monitors
+
+std::string X11SpannedPicture(const std::string& bitmapPath) {
+    DisplayPtr d = OpenDisplay();
+    if (!d)
+        return {};
+    const std::vector<Monitor> monitors = Monitors(d.get());
+    if (monitors.size() < 2)
+        return {};
+    std::string why;
+    BitmapPtr read = ReadBitmap(bitmapPath, why);
+    if (!read)
+        return {};
+    BitmapPtr picture(mtgdi_convert(read.get(), MT_PF24));
+    const int screen = DefaultScreen(d.get());
+    const int width = DisplayWidth(d.get(), screen), height = DisplayHeight(d.get(), screen);
+    BitmapPtr canvas(mtgdi_create(width, height, MT_PF24)); // black where nothing lands
+    if (!picture || !canvas)
+        return {};
+    const int bw = mtgdi_width(picture.get()), bh = mtgdi_height(picture.get());
+    for (const Monitor& m : monitors) {
+        const auto [x0, y0, sx, sy, w, h] = CentredOn(m, bw, bh, width, height);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(mtgdi_scanline(canvas.get(), y0 + y) + 3 * size_t(x0),
+                        mtgdi_scanline_const(picture.get(), sy + y) + 3 * size_t(sx),
+                        3 * size_t(std::max(w, 0)));
+    }
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (mtgdi_write_bmp(canvas.get(), &bytes, &size) != MT_OK)
+        return {};
+    std::string file(reinterpret_cast<const char*>(bytes), size);
+    mtgdi_free_memory(bytes);
+    return file;
+}
+
 // ---------------------------------------------------------------- the desktop on the server
 
 namespace {
@@ -430,8 +480,7 @@ Window DesktopWindow(Display* d, std::string& windowClass) {
     std::vector<Window> candidates(children, children + count);
     if (children)
         XFree(children);
-    for (const unsigned long w :
-         Property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW))
+    for (const unsigned long w : Property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW))
         candidates.push_back(Window(w));
     for (const Window w : candidates) {
         XWindowAttributes attributes{};
@@ -462,8 +511,8 @@ std::string X11RunningDesktop(std::string& coveringWindow) {
     if (DesktopWindow(d.get(), windowClass) != None) {
         // Their own desktop windows: the program that draws the desktop tells the family.
         static const std::pair<const char*, const char*> drawers[] = {
-            {"xfdesktop", "xfce"},  {"caja", "mate"},         {"nemo-desktop", "cinnamon"},
-            {"plasmashell", "kde"}, {"pcmanfm-qt", "lxqt"},   {"pcmanfm", "lxde"},
+            {"xfdesktop", "xfce"},  {"caja", "mate"},          {"nemo-desktop", "cinnamon"},
+            {"plasmashell", "kde"}, {"pcmanfm-qt", "lxqt"},    {"pcmanfm", "lxde"},
             {"nautilus", "gnome"},  {"desktop-icons", "gnome"}};
         for (const auto& [drawer, family] : drawers)
             if (windowClass.find(drawer) != std::string::npos)

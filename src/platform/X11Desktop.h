@@ -31,6 +31,11 @@ bool PixmapExists(uint32_t pixmap);
 std::vector<std::string> X11OutputNames();
 int X11WorkspaceCount();
 
+// For desktops that show one picture across all monitors: a bitmap file's bytes the size of
+// the whole screen, the picture centred on each monitor; empty with one monitor (the
+// picture itself serves) or without an X server.
+std::string X11SpannedPicture(const std::string& bitmapPath);
+
 // The desktop family the X server shows running, from its desktop window or its window
 // manager ("xfce", "gnome", ...); empty when none is known. A desktop window of no known
 // family is named in `coveringWindow`: it hides the root window.

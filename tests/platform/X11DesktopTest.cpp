@@ -15,9 +15,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace muralto {
@@ -173,6 +175,51 @@ TEST_F(XvfbTest, TheRunningDesktopIsFoundOnTheServer) {
     XSync(d, False);
     EXPECT_EQ(ChooseDesktopName(), "gnome");
     XCloseDisplay(d);
+}
+
+// Desktops that draw one picture over all monitors get one the size of the screen with the
+// picture centred on each monitor, so each shows all of it.
+TEST_F(XvfbTest, ASpannedPictureCentresOnEveryMonitor) {
+    const std::string picture = home / "small.bmp";
+    BitmapPtr small(mtgdi_create(40, 20, MT_PF24));
+    for (int y = 0; y < 20; ++y)
+        std::memset(mtgdi_scanline(small.get(), y), 0xFF, 120);
+    SaveBitmapFile(small.get(), picture);
+    EXPECT_EQ(X11SpannedPicture(picture), ""); // one monitor: the picture itself serves
+
+    Display* d = XOpenDisplay(display_.c_str());
+    const Window root = DefaultRootWindow(d);
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, root);
+    const struct {
+        const char* name;
+        int x;
+    } halves[] = {{"LEFT", 0}, {"RIGHT", 320}};
+    for (const auto& h : halves) {
+        XRRMonitorInfo* m = XRRAllocateMonitor(d, h.x == 0 ? 1 : 0);
+        m->name = XInternAtom(d, h.name, False);
+        m->x = h.x, m->y = 0, m->width = 320, m->height = 480;
+        m->mwidth = 100, m->mheight = 150;
+        if (h.x == 0)
+            m->outputs[0] = res->outputs[0];
+        XRRSetMonitor(d, root, m);
+        XRRFreeMonitors(m);
+    }
+    XRRFreeScreenResources(res);
+    XSync(d, False);
+    XCloseDisplay(d);
+
+    const std::string bytes = X11SpannedPicture(picture);
+    MTBitmap* raw = nullptr;
+    ASSERT_EQ(mtgdi_read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &raw),
+              MT_OK);
+    BitmapPtr spanned(raw);
+    ASSERT_EQ(mtgdi_width(spanned.get()), 640);
+    ASSERT_EQ(mtgdi_height(spanned.get()), 480);
+    for (const int centre : {160, 480}) {
+        EXPECT_EQ(mtgdi_get_pixel(spanned.get(), centre, 240), 0xFFFFFFu) << centre;
+        EXPECT_EQ(mtgdi_get_pixel(spanned.get(), centre - 21, 240), 0u) << centre;
+        EXPECT_EQ(mtgdi_get_pixel(spanned.get(), centre, 229), 0u) << centre;
+    }
 }
 
 TEST_F(XvfbTest, EachChangeFreesThePixmapItReplaces) {
