@@ -79,6 +79,16 @@ std::string ReserveFreshName(const std::string& extension) {
     } while (FileExists(folder + name));
     NameRecord record = ReadRecord();
     record.names.push_back(name);
+    // Changes that keep failing must not fill the folder: of the names never shown
+    // everywhere, only the two attempts before this one stay (a monitor may show them).
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < record.names.size(); ++i) {
+        if (record.names[i] == record.shown || i + 3 >= record.names.size())
+            kept.push_back(record.names[i]);
+        else
+            RemoveFile(folder + record.names[i]);
+    }
+    record.names = kept;
     WriteRecord(record);
     return folder + name;
 }

@@ -219,6 +219,14 @@ TEST_F(DesktopBackendsTest, AFailurePartWayKeepsTheNameADesktopShows) {
     ASSERT_EQ(Session("kde", kdeSession, {"LOG=/dev/null", "MODE="}).status, 0);
     EXPECT_FALSE(std::filesystem::exists(shown[0])); // replaced everywhere since
     EXPECT_EQ(FreshNames().size(), 2u);
+    // A desktop that keeps failing does not fill the folder: the shown name and the last
+    // attempts stay.
+    const std::string five = "fake_plasmashell /dev/null partial & shell=$!\n"
+                             "gdbus wait --session --timeout 10 org.kde.plasmashell\n"
+                             "for i in 1 2 3 4 5; do muraltoctl set-wallpaper \"$PIC\"; done\n"
+                             "kill $shell; wait $shell; exit 0\n";
+    ASSERT_EQ(Session("kde", five).status, 0);
+    EXPECT_EQ(FreshNames().size(), 4u);
 }
 
 // pcmanfm returns before its desktop stores the new name (seen 90-150 ms later).
