@@ -89,22 +89,29 @@ int DecodeDib(const uint8_t* data, size_t size, BitmapPtr& bitmap, std::string& 
     const size_t maskStride = size_t(((width + 31) / 32) * 4);
     const size_t maskAt = offset - 14 + colourStride * size_t(height);
     const bool hasMask = maskAt + maskStride * size_t(height) <= size;
+    // A 32-bit image whose alpha is all zero carries no alpha at all (older icons): its
+    // AND mask decides what is transparent, as for the shallower ones.
+    bool alphaUsed = false;
+    for (int y = 0; bits == 32 && y < height && !alphaUsed; ++y) {
+        const uint8_t* row = mtgdi_scanline_const(colour.get(), y);
+        for (int x = 0; x < width && !alphaUsed; ++x)
+            alphaUsed = row[4 * x + 3] != 0;
+    }
     for (int y = 0; y < height; ++y) {
         uint8_t* dst = mtgdi_scanline(out.get(), y);
         const uint8_t* mask =
             hasMask ? data + maskAt + size_t(height - 1 - y) * maskStride : nullptr;
-        const uint8_t* alpha = bits == 32 ? mtgdi_scanline_const(colour.get(), y) : nullptr;
+        const uint8_t* alpha = alphaUsed ? mtgdi_scanline_const(colour.get(), y) : nullptr;
         for (int x = 0; x < width; ++x) {
             int a = 255;
             if (alpha)
                 a = alpha[4 * x + 3];
-            if (mask && (mask[x >> 3] >> (7 - (x & 7))) & 1)
-                a = bits == 32 ? a : 0;
+            else if (mask && (mask[x >> 3] >> (7 - (x & 7))) & 1)
+                a = 0;
             for (int c = 0; c < 3; ++c)
                 dst[3 * x + c] = uint8_t((dst[3 * x + c] * a + 255 * (255 - a)) / 255);
         }
     }
-    // A 32-bit image whose alpha is all zero carries no alpha at all.
     bitmap = std::move(out);
     return MT_OK;
 }

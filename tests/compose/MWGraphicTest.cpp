@@ -153,6 +153,15 @@ TEST_F(MWGraphicTest, IconGivesItsLargestImage) {
     EXPECT_EQ(mtgdi_format(icon.get()), MT_PF24);
 }
 
+// Older 32-bit icons leave every alpha byte zero and rely on their AND mask.
+TEST_F(MWGraphicTest, IconWithoutAlphaUsesItsMask) {
+    BitmapPtr icon = Load(test::Fixture("compose/icon-32bit-zero-alpha.ico"));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(mtgdi_get_pixel(icon.get(), 0, 0), 0xFFFFFFu); // masked: the white backdrop
+    EXPECT_EQ(mtgdi_get_pixel(icon.get(), 1, 0), 0x204060u);
+    EXPECT_EQ(mtgdi_get_pixel(icon.get(), 0, 1), 0x204060u);
+}
+
 TEST_F(MWGraphicTest, LoadAnswersTheDesignedCodes) {
     test::WriteFile(home / "notes.txt", "text");
     test::WriteFile(home / "cut.bmp", test::ReadFile(home / "photo.ppm").substr(0, 20));
