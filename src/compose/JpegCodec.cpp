@@ -3,8 +3,13 @@
 #include "Resize32.h"
 #include "platform/Files.h"
 
+#include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
+
 #include <condition_variable>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -30,7 +35,22 @@ void ErrorExit(j_common_ptr info) {
     std::longjmp(e->jump, 1);
 }
 
-void Silence(j_common_ptr, int) {}
+// Warnings are not shown, but a file that ends before its last scan line is damaged: the
+// decoder would fill the rest with grey, and a half-downloaded photo is no wallpaper.
+void Silence(j_common_ptr info, int level) {
+    if (level >= 0 || info->err->msg_code != JWRN_JPEG_EOF || !info->is_decompressor)
+        return;
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    // The decoder works a row of blocks ahead: an end within the last two rows of blocks
+    // (the end marker missing, say) costs at most those and is let go.
+    const unsigned lastRows = 2u * unsigned(decompress->max_v_samp_factor) * DCTSIZE;
+    if (decompress->output_height == 0 ||
+        decompress->output_height - decompress->output_scanline > lastRows) {
+        auto* e = reinterpret_cast<ErrorManager*>(info->err);
+        std::snprintf(e->message, sizeof e->message, "damaged: the file ends before the picture");
+        std::longjmp(e->jump, 1);
+    }
+}
 
 uint16_t Get16(const uint8_t* p, bool little) {
     return little ? uint16_t(p[0] | (p[1] << 8)) : uint16_t((p[0] << 8) | p[1]);

@@ -153,6 +153,21 @@ TEST_F(MWGraphicTest, IconGivesItsLargestImage) {
     EXPECT_EQ(mtgdi_format(icon.get()), MT_PF24);
 }
 
+// A half-downloaded photo is unreadable, not a picture with a grey bottom; one missing only
+// its end marker still reads.
+TEST_F(MWGraphicTest, JpegCutShortIsUnreadable) {
+    const std::string jpg = home / "photo.jpg";
+    ASSERT_EQ(Run("cjpeg -quality 85 -outfile '" + jpg + "' '" + home / "photo.ppm" + "'"), 0);
+    const std::string bytes = test::ReadFile(jpg);
+    test::WriteFile(home / "half.jpg", bytes.substr(0, bytes.size() / 2));
+    test::WriteFile(home / "no-end.jpg", bytes.substr(0, bytes.size() - 2));
+    BitmapPtr b;
+    EXPECT_EQ(server.LoadPicture(home / "half.jpg", b), lrUnreadable);
+    EXPECT_NE(server.LastError().find("ends before the picture"), std::string::npos)
+        << server.LastError();
+    EXPECT_EQ(server.LoadPicture(home / "no-end.jpg", b), lrLoaded);
+}
+
 // Older 32-bit icons leave every alpha byte zero and rely on their AND mask.
 TEST_F(MWGraphicTest, IconWithoutAlphaUsesItsMask) {
     BitmapPtr icon = Load(test::Fixture("compose/icon-32bit-zero-alpha.ico"));
