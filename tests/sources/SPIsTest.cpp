@@ -179,6 +179,7 @@ TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
         {"deep-cmyk.tif", "-depth 16 -colorspace CMYK TIFF:"},
         {"bilevel.tif", "-monochrome TIFF:"},
         {"tiled.tif", "-depth 8 -compress Zip -define tiff:tile-geometry=16x16 TIFF:"},
+        {"alpha.tif", "-depth 8 -alpha set -channel A -fx 0.5 +channel TIFF:"},
         {"alpha.webp", "-depth 8 -define webp:lossless=true -alpha set -channel A -fx 0.5 "
                        "+channel WEBP:"},
     };

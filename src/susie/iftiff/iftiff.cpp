@@ -4,6 +4,8 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kInfo[] = {"00IN", "TIFF import plug-in of Muralto (libtiff)", "*.tif;*.tiff",
@@ -102,13 +104,19 @@ bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height
         ok = TIFFReadRGBAImageOriented(tiff, width, height, abgr.data(), ORIENTATION_TOPLEFT, 0);
         if (ok) {
             bgra->resize(abgr.size() * 4);
+            // The RGBA reader gives colour multiplied by alpha; the host wants it plain.
             for (size_t i = 0; i < abgr.size(); ++i) {
                 const uint32_t p = abgr[i];
+                const uint32_t a = TIFFGetA(p);
+                const auto plain = [a](uint32_t c) {
+                    return a == 0 || a == 255 ? uint8_t(c)
+                                              : uint8_t(std::min(255u, (c * 255u + a / 2) / a));
+                };
                 uint8_t* o = bgra->data() + 4 * i;
-                o[0] = uint8_t(TIFFGetB(p));
-                o[1] = uint8_t(TIFFGetG(p));
-                o[2] = uint8_t(TIFFGetR(p));
-                o[3] = uint8_t(TIFFGetA(p));
+                o[0] = plain(TIFFGetB(p));
+                o[1] = plain(TIFFGetG(p));
+                o[2] = plain(TIFFGetR(p));
+                o[3] = uint8_t(a);
             }
         }
     }
