@@ -91,8 +91,9 @@ std::vector<THoliday> NationalHolidays(int year) {
         return {};
     const std::map<Date, std::string> statutory = Statutory(year);
     std::map<Date, std::string> all = statutory;
-    // A day between two holidays is a holiday itself (before 2007 not on a Sunday).
-    for (const auto& [date, name] : statutory) {
+    // A day between two holidays is a holiday itself (from 1986; before 2007 not on a
+    // Sunday).
+    for (const auto& [date, name] : year < 1986 ? std::map<Date, std::string>() : statutory) {
         const Date between = Next(year, date);
         if (between.first > 12 || statutory.count(between) || !statutory.count(Next(year, between)))
             continue;

@@ -160,10 +160,13 @@ private:
             Append(count == 1 ? names_.ShortTimeFormat : names_.LongTimeFormat, depth + 1);
             return true;
         case 'c':
+            // At exactly midnight the time is left out: the date alone.
             for (int k = 0; k < count; ++k) {
                 Append(names_.ShortDateFormat, depth + 1);
-                out_ += ' ';
-                Append(names_.LongTimeFormat, depth + 1);
+                if (p.hour || p.minute || p.second || p.millisecond) {
+                    out_ += ' ';
+                    Append(names_.LongTimeFormat, depth + 1);
+                }
             }
             return true;
         default:

@@ -38,6 +38,13 @@ TEST(NationalHolidays, KnownYears) {
         EXPECT_EQ(Keys(c.year), c.keys) << c.year;
 }
 
+// The day between two holidays became one in 1986: not before.
+TEST(NationalHolidays, CitizensHolidayFrom1986) {
+    for (int year : {1980, 1982, 1983, 1984, 1985}) // (1981's is the Monday after a Sunday)
+        EXPECT_EQ(Keys(year).count(504), 0u) << year;
+    EXPECT_EQ(Keys(1988).count(504), 1u);
+}
+
 TEST(NationalHolidays, OutsideTheKnownYearsNothing) {
     EXPECT_TRUE(NationalHolidays(kFirstHolidayYear - 1).empty());
     EXPECT_TRUE(NationalHolidays(kLastHolidayYear + 1).empty());

@@ -76,6 +76,7 @@ TEST(FormatDateTime, SeparatorsAndNamesComeFromTheSettings) {
     names.LongMonthNames[2] = "March";
     const TDateTime when = At(2026, 3, 9, 8, 7, 0);
     EXPECT_EQ(FormatDateTime("c", when, names), "2026-3-9 08.07");
+    EXPECT_EQ(FormatDateTime("c", At(2026, 3, 9, 0, 0, 0), names), "2026-3-9"); // midnight
     EXPECT_EQ(FormatDateTime("ddd, mmmm d", when, names), "Mo, March 9");
     EXPECT_EQ(FormatDateTime("'/' \":\"", when, names), "/ :");
 }
