@@ -11,15 +11,10 @@ namespace muralto {
 
 namespace {
 
-// The host's 256-byte buffer with size 255, in a larger block, so a library that writes
-// past what it was allowed harms nothing, and its text ends at 255 bytes whatever it did.
-class TextBuffer {
+// The host's text buffer, read as stored text.
+class TextBuffer : public LibraryTextBuffer {
 public:
-    char* Data() { return bytes_; }
-    std::string Text() const { return FromStored(std::string(bytes_, strnlen(bytes_, 255))); }
-
-private:
-    char bytes_[4096] = {};
+    std::string Text() const { return FromStored(Bytes()); }
 };
 
 // The library being called, for the progress trampoline.

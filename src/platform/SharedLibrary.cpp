@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <link.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -56,7 +58,21 @@ SharedLibrary::~SharedLibrary() {
 }
 
 void* SharedLibrary::Symbol(const char* name) const {
-    return dlsym(handle_, name);
+    void* address = dlsym(handle_, name);
+    if (!address)
+        return nullptr;
+    // dlsym also searches the library's dependencies: accept only what lies in this one.
+    Dl_info where{};
+    link_map* self = nullptr;
+    if (!dladdr(address, &where) || dlinfo(handle_, RTLD_DI_LINKMAP, &self) != 0 || !self ||
+        !where.dli_fname || !self->l_name || std::strcmp(where.dli_fname, self->l_name) != 0)
+        return nullptr;
+    return address;
+}
+
+std::string LibraryTextBuffer::Bytes(int32_t length) const {
+    const size_t limit = size_t(std::clamp<int32_t>(length, 0, kAllowed));
+    return std::string(bytes_, strnlen(bytes_, limit));
 }
 
 } // namespace muralto

@@ -1,6 +1,7 @@
 #pragma once
 // Shared objects loaded at run time (picture-loader plug-ins, effect libraries, and the
 // decoders the plug-ins open when first needed).
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,20 @@ namespace muralto {
 // Whether a file is an ELF shared object for this machine (checked before loading, so a
 // file for another architecture or no object at all is never handed to the loader).
 bool IsLoadableObject(const std::string& path);
+
+// A text buffer handed to loaded code as 256 bytes of size 255, inside a larger block: code
+// that writes past what it was allowed harms nothing, and the text read back ends at 255
+// bytes whatever it did.
+class LibraryTextBuffer {
+public:
+    char* Data() { return bytes_; }
+    static constexpr int32_t kAllowed = 255;
+    // The bytes as written, up to the first NUL or 255 bytes, or `length` when shorter.
+    std::string Bytes(int32_t length = kAllowed) const;
+
+private:
+    char bytes_[4096] = {};
+};
 
 class SharedLibrary {
 public:
@@ -21,7 +36,8 @@ public:
     ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
-    // Null when the library has no such export.
+    // Null when the library has no such export. An export found only in a library it
+    // depends on (libc's "exit", say) is no export of this one: also null.
     void* Symbol(const char* name) const;
     const std::string& Path() const { return path_; }
 

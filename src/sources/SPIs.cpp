@@ -180,15 +180,16 @@ void TSPI::Load(const std::string& path, const std::vector<const char*>& require
     GetPicture = reinterpret_cast<SpiGetPicture>(library_->Symbol("GetPicture"));
     auto info = reinterpret_cast<SpiGetPluginInfo>(library_->Symbol("GetPluginInfo"));
     auto text = [&](int number) {
-        char buffer[256] = {};
-        const int32_t n = info(number, buffer, 255);
-        return n > 0 ? std::string(buffer, size_t(std::min(n, 255))) : std::string();
+        LibraryTextBuffer buffer;
+        const int32_t n = info(number, buffer.Data(), LibraryTextBuffer::kAllowed);
+        return n > 0 ? buffer.Bytes(n) : std::string();
     };
     version_ = text(0);
     description_ = text(1);
     patterns_.clear();
     names_.clear();
-    for (int n = 2;; n += 2) {
+    // A plug-in that answers every number would keep the start waiting: 256 formats at most.
+    for (int n = 2; n < 2 + 2 * 256; n += 2) {
         const std::string pattern = text(n), name = text(n + 1);
         if (pattern.empty() || name.empty())
             break;

@@ -31,9 +31,9 @@ static const char* const exports[] = {"ERASEBLUE"};
 static const char* const displays[] = {""};
 static const char* const exports[] = {"ERASEBLUE"};
 #define COUNT 1
-#elif VARIANT == 5 /* three announced, the second's function missing */
+#elif VARIANT == 5 /* three announced, the second's function missing (but in libc) */
 static const char* const displays[] = {"一", "二", "三"};
-static const char* const exports[] = {"ONE", "TWO", "THREE"};
+static const char* const exports[] = {"ONE", "exit", "THREE"};
 #define COUNT 3
 #elif VARIANT == 6 /* a name another library offers first */
 static const char* const displays[] = {"セピア"};

@@ -77,6 +77,16 @@ TEST_F(SPIsTest, RelativePluginFolderLoadsNothing) {
     EXPECT_EQ(host->Count(), 7);
 }
 
+// A plug-in that answers every information number with too much text: the start ends,
+// with at most 256 formats and texts cut at 255 bytes.
+TEST_F(SPIsTest, EndlessInformationIsBounded) {
+    fs::copy_file(MURALTO_ENDLESS_PLUGIN, home / "more/endless.spi");
+    host->LoadPlugins(home / "more/*.spi");
+    ASSERT_EQ(host->Count(), 1);
+    EXPECT_EQ(host->Items(0).Patterns().size(), 256u);
+    EXPECT_EQ(host->Items(0).Description(), std::string(255, 'N'));
+}
+
 TEST_F(SPIsTest, WindowListsEachLoadedPluginsDescription) {
     host->LoadPlugins(home / "plugins/*.spi");
     const QStringList lines = SusiePluginLines();

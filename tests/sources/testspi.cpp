@@ -21,6 +21,13 @@ SPI_EXPORT int TestLastPadding() {
 }
 
 SPI_EXPORT int32_t GetPluginInfo(int32_t number, char* buffer, int32_t length) {
+#ifdef ENDLESS
+    // Answers every number, each with more text than it was allowed.
+    if (number >= 0) {
+        std::memset(buffer, number % 2 ? 'N' : '*', 1000);
+        return 1000;
+    }
+#endif
     if (number < 0 || number > 3 || length < 1)
         return 0;
     std::strncpy(buffer, kInfo[number], size_t(length - 1));
