@@ -287,6 +287,12 @@ void TSPIs::LoadPlugins(const std::string& mask) {
     }
     const std::string program = ProgramFolder();
     std::vector<std::string> folders;
+    // Code never loads from a folder named relative to wherever a command happens to run.
+    const std::string pluginFolder =
+        !PluginFolder.empty() && PluginFolder.front() == '/' ? PluginFolder : std::string();
+    // The user's chosen folder first, so a plug-in there can stand in for one of ours.
+    if (!pluginFolder.empty())
+        folders.push_back(pluginFolder);
     if (SearchOptions & (1u << spsSusieDir)) {
         try {
             const auto value = SettingsRegistry().ReadValue(
@@ -296,9 +302,6 @@ void TSPIs::LoadPlugins(const std::string& mask) {
         } catch (const RegistryError&) {
         }
     }
-    // Code never loads from a folder named relative to wherever a command happens to run.
-    const std::string pluginFolder =
-        !PluginFolder.empty() && PluginFolder.front() == '/' ? PluginFolder : std::string();
     if (SearchOptions & (1u << spsAppDir))
         folders.push_back(program);
     if (SearchOptions & (1u << spsCurrentDir)) {
@@ -315,8 +318,6 @@ void TSPIs::LoadPlugins(const std::string& mask) {
         folders.push_back(SystemFolder());
     if (SearchOptions & (1u << spsWindowsDir))
         folders.push_back(UserDataFolder());
-    if (!pluginFolder.empty())
-        folders.push_back(pluginFolder);
     for (const std::string& folder : folders)
         SearchFolder(folder, mask);
 }

@@ -77,6 +77,16 @@ TEST_F(SPIsTest, RelativePluginFolderLoadsNothing) {
     EXPECT_EQ(host->Count(), 7);
 }
 
+// The chosen plug-in folder comes before the program's own, so its plug-ins win.
+TEST_F(SPIsTest, ThePluginFolderIsSearchedFirst) {
+    host->SearchOptions = 1u << spsAppDir;
+    host->PluginFolder = home / "more";
+    fs::copy_file(MURALTO_TEST_PLUGIN, home / "more/mine.spi");
+    host->LoadPlugins("*.spi");
+    ASSERT_GT(host->Count(), 1);
+    EXPECT_EQ(host->Items(0).ModuleFileName(), home / "more/mine.spi");
+}
+
 // A plug-in that answers every information number with too much text: the start ends,
 // with at most 256 formats and texts cut at 255 bytes.
 TEST_F(SPIsTest, EndlessInformationIsBounded) {

@@ -49,7 +49,9 @@ TEST_F(MuraltoctlTest, UserErrorsAreOneLineAndStatusOne) {
                                                {"render", "x.bmp"},
                                                {"buffer", "list", "--bad"},
                                                {"render", "missing.bmp", "-o"},
-                                               {"buffer", "import", "/nonexistent.mbf"}}) {
+                                               {"buffer", "import", "/nonexistent.mbf"},
+                                               {"desktop", "--group", "Default"},
+                                               {"load", "a.bmp", "--group", "Default"}}) {
         const auto r = Ctl(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");

@@ -987,6 +987,7 @@ std::string HelpText() {
            "of the program folder (or $MURALTO_HOME) and the settings database\n"
            "($MURALTO_REGISTRY, or $XDG_CONFIG_HOME/muralto/registry.db). --at \"YYYY-MM-DD\n"
            "HH:MM:SS\" (also anywhere) draws dates and calendars for that moment instead of now.\n"
+           "load, reduce, desktop and set-wallpaper use no group's data and refuse --group.\n"
            "\ncommands:\n"
            "  --version\n      print the version\n"
            "  --help\n      print this text\n";
@@ -1074,8 +1075,16 @@ int Run(const Arguments& given) {
             }
             ++matched;
         }
-        if (match)
-            return c.run(Arguments(args.begin() + long(matched), args.end()));
+        if (!match)
+            continue;
+        // These act on a file or the desktop alone, never on a group's data: a group named
+        // for them would be silently ignored.
+        static const char* const groupless[] = {"load", "reduce", "desktop", "set-wallpaper"};
+        if (!chosenGroup.empty() &&
+            std::any_of(std::begin(groupless), std::end(groupless),
+                        [&](const char* w) { return c.words == std::string(w); }))
+            throw UserError(std::string(c.words) + " uses no group's data; leave out --group");
+        return c.run(Arguments(args.begin() + long(matched), args.end()));
     }
     throw UserError("unknown command: " + args[0] + "; see muraltoctl --help");
 }
