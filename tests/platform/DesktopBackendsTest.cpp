@@ -127,7 +127,11 @@ TEST_F(DesktopBackendsTest, MateTakesAPathCinnamonAUri) {
 }
 
 TEST_F(DesktopBackendsTest, MissingSchemaIsAFailureWithItsReason) {
-    const auto r = Session("mate", "muraltoctl set-wallpaper \"$PIC\"");
+    // Only the test's own (empty) schema folders: a machine with MATE installed has the
+    // schema in the system's.
+    std::filesystem::create_directories(home / "no-data");
+    const auto r = Session("mate", "muraltoctl set-wallpaper \"$PIC\"",
+                           {"XDG_DATA_DIRS=" + home / "no-data"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("org.mate.background is not installed"), std::string::npos) << r.err;
 }
