@@ -26,7 +26,12 @@ status=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$bin/muralto" /E /C /NS /DA || status=$?
 else
-  # A virtual X server; its root window shows the wallpaper, saved as a screenshot.
+  # A virtual X server; its root window shows the wallpaper, saved as a screenshot. A
+  # session's runtime folder of its own, as a login would make it.
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$MURALTO_HOME/runtime
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  fi
   xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" sh -c \
     "'$bin/muralto' /E /C /NS /DA && xwd -root -silent > '$MURALTO_HOME/screen.xwd'" \
     || status=$?
