@@ -95,6 +95,14 @@ uint8_t TGraphicServer::LoadPicture(const std::string& fileName, BitmapPtr& bitm
     lastError_.clear();
     if (!FileExists(fileName))
         return lrMissing;
+    // Every reader takes the whole file into memory: one larger than the largest picture
+    // allowed (16384 x 16384 at 32 bits) is refused before it is read.
+    const FileStamp stamp = StampOf(fileName);
+    if (stamp.size > kMaxPictureFileBytes) {
+        lastError_ = "the file is " + std::to_string(stamp.size >> 20) + " MiB (pictures up to " +
+                     std::to_string(kMaxPictureFileBytes >> 20) + " MiB are read)";
+        return lrUnreadable;
+    }
     const std::string extension = UpperAscii(ExtensionOf(fileName));
     for (const TPictureFormat& format : Formats()) {
         if (UpperAscii(format.extension) != extension)

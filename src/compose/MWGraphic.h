@@ -12,6 +12,9 @@
 
 namespace muralto {
 
+// The largest picture file read: a 16384 x 16384 bitmap of 32 bits and its header.
+constexpr unsigned long long kMaxPictureFileBytes = (1ULL << 30) + (1ULL << 20);
+
 enum TLoadResult : uint8_t { lrLoaded = 0, lrMissing = 1, lrUnreadable = 2 };
 
 // A colour as the design keeps them: red in the low byte, then green, then blue.

@@ -185,12 +185,16 @@ TEST_F(MWGraphicTest, LoadAnswersTheDesignedCodes) {
     std::string bomb =
         "\xFF\xD8\xFF\xC0\x00\x11\x08\xEA\x60\xEA\x60\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01";
     test::WriteFile(home / "bomb.jpg", bomb + std::string(64, '\0'));
+    // A file larger than any picture allowed: refused before it is read (sparse, no disk).
+    test::WriteFile(home / "huge.png", "");
+    std::filesystem::resize_file(home / "huge.png", kMaxPictureFileBytes + 1);
     const struct {
         std::string path;
         uint8_t result;
     } cases[] = {{home / "missing.bmp", lrMissing},  {"", lrMissing},
                  {home / "notes.txt", lrUnreadable}, {home / "cut.bmp", lrUnreadable},
-                 {home / "empty.jpg", lrUnreadable}, {home / "bomb.jpg", lrUnreadable}};
+                 {home / "empty.jpg", lrUnreadable}, {home / "bomb.jpg", lrUnreadable},
+                 {home / "huge.png", lrUnreadable}};
     for (const auto& c : cases) {
         BitmapPtr b;
         EXPECT_EQ(server.LoadPicture(c.path, b), c.result) << c.path;
