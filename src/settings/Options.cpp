@@ -575,12 +575,14 @@ void TSetting::SaveLastChangeTime() {
 void TSetting::SelectUser(const std::string& name) {
     if (Users.IndexOf(name) < 0 || !IsValidGroupName(name))
         throw Exception("無効なユーザー名です");
-    if (name == CurrentUser)
+    // As stored: the name typed may differ in letter case.
+    const std::string stored = Users.Item(Users.IndexOf(name)).GroupName();
+    if (stored == CurrentUser)
         return;
-    CurrentUser = name;
+    CurrentUser = stored;
     ResetDefaults();
     if (OnUserChanged)
-        OnUserChanged(*this, name);
+        OnUserChanged(*this, stored);
 }
 
 void TSetting::DeleteUser(int index) {
@@ -618,7 +620,9 @@ void TSetting::RenameUser(int index, const std::string& newName) {
     Registry& registry = SettingsRegistry();
     Registry::Transaction transaction(registry);
     const std::string fromKey = std::string(kProductKey) + "\\" + oldName;
-    if (registry.KeyExists(RegistryRoot::CurrentUser, fromKey)) {
+    // A change of letter case only is the same settings key: nothing to move.
+    if (!SameTextAscii(oldName, newName) &&
+        registry.KeyExists(RegistryRoot::CurrentUser, fromKey)) {
         CopyKeyTree(registry, fromKey, std::string(kProductKey) + "\\" + newName);
         registry.DeleteKey(RegistryRoot::CurrentUser, fromKey);
     }

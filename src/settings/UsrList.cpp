@@ -1,5 +1,7 @@
 #include "UsrList.h"
 
+#include "platform/Text.h"
+
 #include "core/Errors.h"
 
 #include <cstring>
@@ -11,7 +13,8 @@ const char* const kForbiddenGroupCharacters = "\\/:,;*?\"<>|";
 void TUserItem::SetGroupName(const std::string& name) {
     if (name == groupName_)
         return;
-    if (list_ && list_->IndexOf(name) >= 0)
+    // Names differing only in letter case would share one settings key: they are one name.
+    if (list_ && list_->IndexOf(name) >= 0 && !SameTextAscii(name, groupName_))
         throw Exception("グループ名「" + name + "」は既に存在します。");
     groupName_ = name;
 }
@@ -40,7 +43,7 @@ void TUserList::Delete(int index) {
 
 int TUserList::IndexOf(const std::string& groupName) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->GroupName() == groupName)
+        if (SameTextAscii(items_[i]->GroupName(), groupName))
             return int(i);
     return -1;
 }
@@ -62,7 +65,8 @@ std::string GroupNameProblem(const std::string& name) {
             c == 0x7F)
             return std::string(kForbiddenGroupCharacters) +
                    "\r\nはグループ名に使用できません。\r\n別の名前を設定して下さい。";
-    if (name == "." || name == "..")
+    // "Users" is the settings key of the group list itself.
+    if (name == "." || name == ".." || SameTextAscii(name, "Users"))
         return "グループ名「" + name + "」は使用できません。\r\n別の名前を設定して下さい。";
     // The name is a folder name: longer than a file system holds, nothing could be saved.
     if (name.size() > kMaxGroupNameBytes)

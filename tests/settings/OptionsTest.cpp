@@ -206,6 +206,23 @@ TEST_F(OptionsTest, GroupNamesThatCouldLeaveTheirPlaceAreRefused) {
     EXPECT_EQ(s.Users.Count(), 1);
 }
 
+// Settings keys compare without letter case: so do group names, and the group list's own
+// key is no group name.
+TEST_F(OptionsTest, GroupNamesCompareWithoutCase) {
+    TSetting& s = Fresh();
+    s.Load();
+    s.AddUser("Work", "", "");
+    EXPECT_THROW(s.AddUser("work", "", ""), Exception);
+    EXPECT_THROW(s.AddUser("USERS", "", ""), Exception);
+    s.SelectUser("WORK");
+    EXPECT_EQ(s.CurrentUser, "Work"); // as stored
+    s.Hour = 7;
+    s.Save();
+    s.RenameUser(s.Users.IndexOf("Work"), "work"); // letter case only: the settings stay
+    EXPECT_EQ(s.CurrentUser, "work");
+    EXPECT_EQ(Group("work").ReadInteger("Setting", "Hour", -1), 7);
+}
+
 TEST_F(OptionsTest, StoredBadGroupNamesAreNoGroups) {
     TQXRegistry users(RegistryRoot::CurrentUser, std::string(kProductKey) + "\\Users");
     users.WriteInteger("", "UserCount", 3);
