@@ -94,6 +94,28 @@ TEST(Mtgdi, ReadsIndexedTopDownAndMaskedFormats) {
     EXPECT_EQ(mtgdi_get_pixel(thirtyTwo.get(), 0, 0), 0x332211u);
 }
 
+// The same file with an OS/2 2.x header: 64 bytes, the 40 above and 24 more (units,
+// halftoning, encoding) that change nothing.
+std::vector<uint8_t> WithOs2Header(std::vector<uint8_t> f, uint32_t compression = 0) {
+    f.insert(f.begin() + 54, 24, 0);
+    f[14] = 64;
+    f[10] = uint8_t(f[10] + 24);
+    f[2] = uint8_t(f[2] + 24);
+    f[30] = uint8_t(compression);
+    return f;
+}
+
+TEST(Mtgdi, ReadsOs2Version2Headers) {
+    BitmapPtr eight = Read(WithOs2Header(BmpFile(3, 1, 8, {0x102030, 0xA0B0C0}, {1, 0, 1, 0})));
+    ASSERT_TRUE(eight);
+    EXPECT_EQ(mtgdi_get_pixel(eight.get(), 0, 0), 0xA0B0C0u);
+    EXPECT_EQ(mtgdi_get_pixel(eight.get(), 1, 0), 0x102030u);
+    // Its compression 3 is Huffman coding, not bit fields: refused, never misread.
+    int32_t rc = MT_OK;
+    EXPECT_FALSE(Read(WithOs2Header(BmpFile(1, 1, 24, {}, {1, 2, 3, 0}), 3), &rc));
+    EXPECT_EQ(rc, MT_ERR_UNSUPPORTED);
+}
+
 TEST(Mtgdi, ReadsRunLengthCodes) {
     std::vector<uint32_t> palette;
     for (uint32_t i = 0; i < 16; ++i)

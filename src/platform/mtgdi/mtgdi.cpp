@@ -267,8 +267,15 @@ int32_t ParseHeader(const uint8_t* data, size_t size, BmpHeader& h) {
         h.height = int16_t(Read16(info + 6));
         h.bits = Read16(info + 10);
         h.paletteEntrySize = 3;
-    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
-               headerSize == 124) {
+    } else if (headerSize == 16) {
+        // OS/2 2.x, its shortest form: sizes and depth, nothing else.
+        if (size < 14 + 16)
+            return MT_ERR_DAMAGED;
+        h.width = int32_t(Read32(info + 4));
+        h.height = int32_t(Read32(info + 8));
+        h.bits = Read16(info + 14);
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
+               headerSize == 108 || headerSize == 124) {
         if (size < 14 + size_t(headerSize))
             return MT_ERR_DAMAGED;
         h.width = int32_t(Read32(info + 4));
@@ -276,6 +283,11 @@ int32_t ParseHeader(const uint8_t* data, size_t size, BmpHeader& h) {
         h.bits = Read16(info + 14);
         h.compression = Read32(info + 16);
         h.colorsUsed = Read32(info + 32);
+        // OS/2 2.x (64 bytes) starts as the 40-byte header; its extra fields (units,
+        // halftoning) change nothing here, but its compressions 3 and 4 are Huffman and
+        // 24-bit run-length, not bit fields.
+        if (headerSize == 64 && (h.compression == 3 || h.compression == 4))
+            return MT_ERR_UNSUPPORTED;
         if (h.compression == 3) {
             // The masks follow a 40-byte header, or are part of the longer ones.
             if (size < 14 + 40 + 12)
