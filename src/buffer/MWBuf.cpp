@@ -170,17 +170,23 @@ std::string TCustomFileBuffer::DrawNext() {
 }
 
 int TCustomFileBuffer::FindExists(const TProgressEvent& progress) {
-    const int n = Files.Count();
+    // The progress callback runs the event loop, where the list may change: the names are
+    // taken first and each is removed by name, never by an index that may have moved.
+    std::vector<std::string> names;
+    names.reserve(size_t(Files.Count()));
+    for (int index = Files.Count() - 1; index >= 0; --index)
+        names.push_back(Files.Name(index));
+    const int n = int(names.size());
     int removed = 0;
     BeginUpdate();
     try {
         bool stop = false;
-        for (int index = n - 1; index >= 0; --index) {
-            const std::string name = Files.Name(index);
+        for (int i = 0; i < n; ++i) {
+            const std::string& name = names[size_t(i)];
             const bool exists = FileExists(name);
             if (progress)
-                progress(*this, n, stop, name, exists ? 1 : 0, n - 1 - index);
-            if (!exists) {
+                progress(*this, n, stop, name, exists ? 1 : 0, i);
+            if (const int index = Files.IndexOf(name); !exists && index >= 0) {
                 Delete(index);
                 ++removed;
             }

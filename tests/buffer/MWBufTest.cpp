@@ -155,6 +155,21 @@ TEST_F(MWBufTest, FindExistsDropsMissingFilesFromBothLists) {
     EXPECT_EQ(buffer.Remain.Names(), (std::vector<std::string>{files[0], files[2], files[4]}));
 }
 
+// The progress callback runs the event loop: a registration removed meanwhile (a timer, the
+// folder watcher) must not make the check drop another, existing file in its place.
+TEST_F(MWBufTest, FindExistsSurvivesTheListChangingUnderIt) {
+    const auto files = MakeFiles({"1.bmp", "2.bmp", "3.bmp", "4.bmp"});
+    buffer.AddFilesEx(files, 0, true, false, nullptr);
+    std::filesystem::remove(files[1]);
+    EXPECT_EQ(
+        buffer.FindExists([&](TCustomFileBuffer&, int, bool&, const std::string& name, int, int) {
+            if (name == files[1])
+                buffer.Remove(files[0]); // the list shifts under the missing one
+        }),
+        1);
+    EXPECT_EQ(buffer.Files.Names(), (std::vector<std::string>{files[2], files[3]}));
+}
+
 TEST_F(MWBufTest, StockMovesKeepEveryAttribute) {
     const auto files = MakeFiles({"a.bmp"});
     SetDefaultDataMode(true); // a move is not a registration
