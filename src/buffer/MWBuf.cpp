@@ -449,8 +449,9 @@ std::vector<std::string> TFileBuffer::RegisterNewIn(const std::string& folder, b
         matcher.ListFilesRecursive(folder, names);
     else
         matcher.ListFiles(folder, names);
+    // A stocked picture goes back to the list when fromStock says so ("/FME").
     for (const std::string& name : names)
-        if (!Files.Contains(name) && !Stock.Contains(name) &&
+        if (!Files.Contains(name) && (fromStock || !Stock.Contains(name)) &&
             AddFileEx(name, Setting().DefaultShowStyle, true, fromStock) >= 0)
             added.push_back(name);
     return added;

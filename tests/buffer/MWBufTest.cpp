@@ -170,6 +170,20 @@ TEST_F(MWBufTest, FindExistsSurvivesTheListChangingUnderIt) {
     EXPECT_EQ(buffer.Files.Names(), (std::vector<std::string>{files[2], files[3]}));
 }
 
+// A watched folder's scan with "/FME" brings a stocked picture back to the list; without
+// it, the stock keeps it.
+TEST_F(MWBufTest, FolderScanMovesStockBackOnlyWhenAsked) {
+    const auto files = MakeFiles({"a.bmp"});
+    buffer.SetMask("*.bmp");
+    buffer.AddStock(files[0]);
+    const std::string folder = std::filesystem::path(files[0]).parent_path().string() + "/";
+    EXPECT_TRUE(buffer.RegisterNewIn(folder, false, false).empty());
+    EXPECT_EQ(buffer.StockCount(), 1);
+    EXPECT_EQ(buffer.RegisterNewIn(folder, false, true), files);
+    EXPECT_EQ(buffer.StockCount(), 0);
+    EXPECT_EQ(buffer.Count(), 1);
+}
+
 TEST_F(MWBufTest, StockMovesKeepEveryAttribute) {
     const auto files = MakeFiles({"a.bmp"});
     SetDefaultDataMode(true); // a move is not a registration
