@@ -52,7 +52,8 @@ FolderWatcher::~FolderWatcher() {
 }
 
 bool FolderWatcher::AddOne(int key, const std::string& folder) {
-    const int wd = inotify_add_watch(fd_, folder.c_str(), entries_[key].mask);
+    // IN_MASK_ADD: a folder another key watches keeps what that key asked for too.
+    const int wd = inotify_add_watch(fd_, folder.c_str(), entries_[key].mask | IN_MASK_ADD);
     if (wd < 0) {
         if (errno == ENOSPC && !limitTold_ && OnLimit) {
             limitTold_ = true;
@@ -62,7 +63,7 @@ bool FolderWatcher::AddOne(int key, const std::string& folder) {
         return false;
     }
     entries_[key].descriptors.insert(wd);
-    byDescriptor_[wd] = {key, WithSlash(folder)};
+    byDescriptor_[wd][key] = WithSlash(folder);
     return true;
 }
 
@@ -107,8 +108,14 @@ void FolderWatcher::Unwatch(int key) {
     if (found == entries_.end())
         return;
     for (const int wd : found->second.descriptors) {
-        inotify_rm_watch(fd_, wd);
-        byDescriptor_.erase(wd);
+        auto keys = byDescriptor_.find(wd);
+        if (keys == byDescriptor_.end())
+            continue;
+        keys->second.erase(key);
+        if (keys->second.empty()) { // no other key watches this folder
+            inotify_rm_watch(fd_, wd);
+            byDescriptor_.erase(keys);
+        }
     }
     entries_.erase(found);
 }
@@ -125,22 +132,31 @@ std::set<int> FolderWatcher::Changed() {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) { // events were lost: look at everything again
+                for (const auto& [key, entry] : entries_)
+                    changed.insert(key);
+                continue;
+            }
             const auto found = byDescriptor_.find(event->wd);
             if (found == byDescriptor_.end())
                 continue;
-            const int key = found->second.first;
-            const std::string folder = found->second.second;
+            // Copied: adding a sub-tree below may change the map.
+            const std::map<int, std::string> keys = found->second;
             if (event->mask & IN_IGNORED) { // the folder went away
-                entries_[key].descriptors.erase(event->wd);
-                byDescriptor_.erase(found);
-                changed.insert(key);
+                for (const auto& [key, folder] : keys) {
+                    entries_[key].descriptors.erase(event->wd);
+                    changed.insert(key);
+                }
+                byDescriptor_.erase(event->wd);
                 continue;
             }
-            changed.insert(key);
-            // A folder that appears in a watched tree is watched too.
-            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
-                event->len && entries_.count(key) && entries_[key].subTree)
-                AddTree(key, folder + event->name);
+            for (const auto& [key, folder] : keys) {
+                changed.insert(key);
+                // A folder that appears in a watched tree is watched too.
+                if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
+                    event->len && entries_.count(key) && entries_[key].subTree)
+                    AddTree(key, folder + event->name);
+            }
         }
     }
     return changed;

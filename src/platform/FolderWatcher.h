@@ -32,6 +32,7 @@ public:
     int Watch(const std::string& folder, bool subTree, unsigned changes);
     void Unwatch(int key);
     // The keys whose folders changed since the last call, each once; drains the events.
+    // When the system dropped events (its queue overflowed), every key is reported.
     std::set<int> Changed();
     // Told once per watcher when the system's limit of watches stops a folder.
     std::function<void(const std::string& message)> OnLimit;
@@ -50,7 +51,9 @@ private:
     int nextKey_ = 0;
     bool limitTold_ = false;
     std::map<int, Entry> entries_;
-    std::map<int, std::pair<int, std::string>> byDescriptor_; // wd -> key, folder
+    // wd -> key -> folder: one folder watched under two keys ("/p" and "/p/", a sub-folder
+    // of a watched tree) has one descriptor, which stays while any key holds it.
+    std::map<int, std::map<int, std::string>> byDescriptor_;
 };
 
 } // namespace muralto
