@@ -8,6 +8,32 @@
 
 namespace muralto {
 
+void CopyBitmap(const MTBitmap* source, BitmapPtr& target) {
+    if (!source) {
+        target.reset();
+        return;
+    }
+    const int w = mtgdi_width(source), h = mtgdi_height(source);
+    const bool sameShape = target && mtgdi_width(target.get()) == w &&
+                           mtgdi_height(target.get()) == h &&
+                           mtgdi_format(target.get()) == mtgdi_format(source) &&
+                           mtgdi_stride(target.get()) == mtgdi_stride(source);
+    if (!sameShape) {
+        target.reset(mtgdi_clone(source));
+        if (!target)
+            throw Exception("ビットマップを複写できません（メモリ不足）。");
+        return;
+    }
+    const int entries = mtgdi_palette_size(source);
+    mtgdi_set_palette_size(target.get(), entries);
+    if (entries > 0)
+        std::memcpy(mtgdi_palette(target.get()), mtgdi_palette(const_cast<MTBitmap*>(source)),
+                    size_t(entries) * sizeof(uint32_t));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(mtgdi_scanline(target.get(), y), mtgdi_scanline_const(source, y),
+                    size_t(mtgdi_stride(source)));
+}
+
 TLayer::TLayer(TLayerList* owner) : Bitmap(mtgdi_create(1, 1, MT_PF32)), Owner(owner) {
     if (!owner)
         throw Exception("nilをオーナーにする事はできません。\r\n"
@@ -18,7 +44,7 @@ void TLayer::Assign(const TLayer& source) {
     Visible = source.Visible;
     Alpha = source.Alpha;
     Transparent = source.Transparent;
-    Bitmap.reset(source.Bitmap ? mtgdi_clone(source.Bitmap.get()) : nullptr);
+    CopyBitmap(source.Bitmap.get(), Bitmap);
     TransparentColor = source.TransparentColor;
     Name = source.Name;
     Left = source.Left;
@@ -95,7 +121,7 @@ void TLayerList::Assign(const TLayerList& source) {
 void TLayerList::Flatten(BitmapPtr& target) {
     if (layers_.empty())
         return;
-    target.reset(mtgdi_clone(layers_[0]->Bitmap.get()));
+    CopyBitmap(layers_[0]->Bitmap.get(), target);
     ConvertTo(target, MT_PF32);
     for (size_t i = 1; i < layers_.size(); ++i)
         if (layers_[i]->Visible)

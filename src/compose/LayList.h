@@ -14,6 +14,11 @@ namespace muralto {
 
 class TLayerList;
 
+// Makes target a copy of source: its size, pixel format and colour table, then the pixels
+// with a plain block copy (into target's own memory when it already has that shape). A
+// null source empties target.
+void CopyBitmap(const MTBitmap* source, BitmapPtr& target);
+
 class TLayer {
 public:
     // Raises without an owner.

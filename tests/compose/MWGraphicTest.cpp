@@ -306,6 +306,27 @@ TEST_F(MWGraphicTest, WorkAreaKeepsThePictureClearOfTheTaskBar) {
     DeskTop().SetCalculation(ctScreen);
 }
 
+// A copy takes size, format, colours and pixels; into a target of the same shape it
+// reuses the target's memory.
+TEST_F(MWGraphicTest, CopyBitmapCopiesEverything) {
+    BitmapPtr source(mtgdi_create(3, 2, MT_PF8));
+    mtgdi_set_palette_size(source.get(), 2);
+    mtgdi_palette(source.get())[1] = 0x123456;
+    mtgdi_scanline(source.get(), 1)[2] = 1;
+    BitmapPtr target(mtgdi_create(9, 9, MT_PF24));
+    CopyBitmap(source.get(), target);
+    ASSERT_EQ(mtgdi_width(target.get()), 3);
+    EXPECT_EQ(mtgdi_format(target.get()), MT_PF8);
+    EXPECT_EQ(mtgdi_get_pixel(target.get(), 2, 1), 0x123456u);
+    const MTBitmap* reused = target.get();
+    mtgdi_palette(source.get())[1] = 0x654321;
+    CopyBitmap(source.get(), target);
+    EXPECT_EQ(target.get(), reused);
+    EXPECT_EQ(mtgdi_get_pixel(target.get(), 2, 1), 0x654321u);
+    CopyBitmap(nullptr, target);
+    EXPECT_FALSE(target);
+}
+
 TEST_F(MWGraphicTest, LayerBlendingRules) {
     TLayerList list;
     TLayer& layer = list.Add();
