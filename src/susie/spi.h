@@ -6,7 +6,7 @@
 #ifndef MURALTO_SPI_H
 #define MURALTO_SPI_H
 
-#include "platform/mtgdi/mtgdi.h"
+#include "mtgdi.h"
 
 #include <stdint.h>
 
@@ -20,7 +20,7 @@ extern "C" {
 enum {
     SPI_SUCCESS = 0,
     SPI_NOT_IMPLEMENTED = -1,
-    SPI_ABORT = 1,          /* the progress callback asked to stop */
+    SPI_ABORT = 1, /* the progress callback asked to stop */
     SPI_UNKNOWN_FORMAT = 2,
     SPI_BROKEN_DATA = 3,
     SPI_NO_MEMORY = 4,
@@ -37,8 +37,8 @@ typedef struct SpiPictureInfo {
     int32_t left, top;     /* where the picture lies */
     int32_t width, height; /* its size in pixels */
     uint16_t x_density, y_density;
-    int16_t colorDepth;    /* bits per pixel */
-    MTLocalHandle hInfo;   /* text information, or null */
+    int16_t colorDepth;  /* bits per pixel */
+    MTLocalHandle hInfo; /* text information, or null */
 } SpiPictureInfo;
 #pragma pack(pop)
 

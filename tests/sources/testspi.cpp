@@ -1,7 +1,7 @@
 // A small plug-in for the host's tests. It announces "*.jpg;*.mag", reads files that start
 // with "MAG!" as a 2 x 1 picture (red, blue), answers "GARBAGE" files with an information
 // block shorter than its header says, and records what the host handed it.
-#include "susie/spi.h"
+#include "spi.h"
 
 #include <cstring>
 
