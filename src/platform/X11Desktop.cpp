@@ -282,6 +282,8 @@ void DrawInto(Display* d, XImage* image, const MTBitmap* bitmap,
 
 BitmapPtr ReadBitmap(const std::string& path, std::string& why) {
     BitmapPtr bitmap = ReadBitmapFile(path, why);
+    if (!bitmap)
+        why = path + ": " + why;
     if (bitmap && mtgdi_format(bitmap.get()) != MT_PF24)
         bitmap.reset(mtgdi_convert(bitmap.get(), MT_PF24));
     return bitmap;

@@ -108,6 +108,7 @@ BitmapPtr BuildBitmap(MTLocalHandle infoBlock, MTLocalHandle bitsBlock) {
 struct ProgressState {
     const SpiProgress* handler = nullptr;
     bool stopped = false;
+    int32_t failure = SPI_SUCCESS; // what a plug-in that knew the format answered
 };
 
 // The callback handed to GetPicture: 1 to 99 percent to the handler; 1 asks the plug-in to
@@ -141,6 +142,8 @@ BitmapPtr TryPlugin(TSPI& plugin, const std::string& path, const char* data, siz
     BitmapPtr bitmap;
     if (rc == SPI_SUCCESS && infoBlock && bitsBlock)
         bitmap = BuildBitmap(infoBlock, bitsBlock);
+    else if (rc != SPI_SUCCESS)
+        progress.failure = rc;
     mtgdi_local_free(infoBlock);
     mtgdi_local_free(bitsBlock);
     return bitmap;
@@ -432,6 +435,15 @@ int ReadBytesThroughPlugins(const std::string& path, const std::string& bytes, B
         bitmap.reset();
         why = "stopped";
         return MT_ERR_UNSUPPORTED;
+    }
+    // A plug-in knew the format: say why it could not read it.
+    if (state.failure == SPI_BROKEN_DATA) {
+        why = "damaged: the picture's data is broken or cut short";
+        return MT_ERR_DAMAGED;
+    }
+    if (state.failure == SPI_NO_MEMORY || state.failure == SPI_MEMORY_ERROR) {
+        why = "out of memory";
+        return MT_ERR_NO_MEMORY;
     }
     why = "認識できない画像形式です";
     return MT_ERR_UNSUPPORTED;

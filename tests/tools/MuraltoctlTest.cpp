@@ -60,6 +60,21 @@ TEST_F(MuraltoctlTest, UserErrorsAreOneLineAndStatusOne) {
     }
 }
 
+// Damaged pictures give one line of ours on standard error, saying "damaged": no line of
+// the decoder libraries, no path said twice.
+TEST_F(MuraltoctlTest, DamagedPicturesGiveOneLine) {
+    const std::string corpus = test::Fixture("../../fuzz/corpus/");
+    for (const char* file : {"ifjxl/0-cut-469.jxl", "ifpng/0-cut-606.png"}) {
+        const auto r = Ctl({"load", corpus + file, "-o", home / "out.png"});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    }
+    test::WriteFile(home / "cut.bmp", "BM" + std::string(60, '\x01'));
+    const auto bmp = Ctl({"load", home / "cut.bmp", "-o", home / "out.png"});
+    EXPECT_EQ(bmp.err.find(home / "cut.bmp"), bmp.err.rfind(home / "cut.bmp")) << bmp.err;
+}
+
 TEST_F(MuraltoctlTest, NamesWithLineBreaksAreSkippedWithTheReason) {
     Picture("pics/a\nb.bmp");
     const std::string ok = Picture("pics/ok.bmp");

@@ -22,7 +22,7 @@ BitmapPtr ReadBitmapFile(const std::string& path, std::string& why) {
     const int rc =
         mtgdi_read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &raw);
     if (rc != MT_OK)
-        why = path + ": " + mtgdi_error_text(rc);
+        why = mtgdi_error_text(rc); // the caller names the file
     return BitmapPtr(raw);
 }
 

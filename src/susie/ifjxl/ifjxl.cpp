@@ -1,6 +1,10 @@
 // The JPEG XL import plug-in: bare code streams and containers, the first frame, turned
 // as the file says, transparency laid on white.
 #include "susie/common/SpiCommon.h"
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
 
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
@@ -71,10 +75,50 @@ struct Release {
     void operator()(JxlDecoder* d) const { Jxl()->JxlDecoderDestroy(d); }
 };
 
+// The decoder library prints its own diagnostics on standard error for damaged files;
+// the host reports the failure in one line of its own, so they go nowhere meanwhile.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            dup2(null, 2);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// One decode at a time may quiet the shared descriptor.
+std::mutex quietLock;
+
+bool DecodeQuietly(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
+                   std::vector<uint8_t>* bgra);
+
 bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
             std::vector<uint8_t>* bgra) {
     if (length < 12 || !IsJxl(data))
         return false;
+    std::lock_guard<std::mutex> hold(quietLock);
+    QuietStandardError quiet;
+    return DecodeQuietly(data, length, width, height, bgra);
+}
+
+bool DecodeQuietly(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
+                   std::vector<uint8_t>* bgra) {
     const Api* jxl = Jxl();
     if (!jxl)
         return false;
