@@ -77,6 +77,18 @@ TEST_F(SPIsTest, RelativePluginFolderLoadsNothing) {
     EXPECT_EQ(host->Count(), 7);
 }
 
+// A 35-byte GIF whose screen is 16384 pixels a side around one 1 x 1 frame: the frame
+// alone, at once, instead of a gigabyte of white.
+TEST_F(SPIsTest, AGifScreenFarLargerThanItsFrameGivesTheFrame) {
+    host->LoadPlugins(home / "plugins/*.spi");
+    BitmapPtr b;
+    ASSERT_EQ(Load(test::Fixture("../../fuzz/corpus/ifgif/huge-screen-one-pixel.gif"), b),
+              lrLoaded);
+    EXPECT_EQ(mtgdi_width(b.get()), 1);
+    EXPECT_EQ(mtgdi_height(b.get()), 1);
+    EXPECT_EQ(mtgdi_get_pixel(b.get(), 0, 0), 0x204060u);
+}
+
 // The chosen plug-in folder comes before the program's own, so its plug-ins win.
 TEST_F(SPIsTest, ThePluginFolderIsSearchedFirst) {
     host->SearchOptions = 1u << spsAppDir;
