@@ -67,6 +67,12 @@ protected:
             files[e.path().filename().string()] = test::ReadFile(e.path().string());
         return files;
     }
+    // LXQt's file manager with its desktop running: records its arguments and stores the
+    // picture in its settings at once.
+    const std::string kFakePcmanfmQt = "echo \"$@\" > \"$XDG_CONFIG_HOME/args\"\n"
+                                       "mkdir -p \"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt\"\n"
+                                       "printf '[Desktop]\\nWallpaper=%s\\n' \"$2\" > "
+                                       "\"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt/settings.conf\"\n";
     // A swaybg stand-in: records its start and runs under its own name until ended.
     const std::string kFakeSwaybg = "echo \"$$ $*\" >> \"$XDG_RUNTIME_DIR/starts\"\n"
                                     "trap 'exit 0' TERM\nwhile :; do sleep 0.1; done\n";
@@ -130,8 +136,8 @@ TEST_F(DesktopBackendsTest, MissingSchemaIsAFailureWithItsReason) {
     // Only the test's own (empty) schema folders: a machine with MATE installed has the
     // schema in the system's.
     std::filesystem::create_directories(home / "no-data");
-    const auto r = Session("mate", "muraltoctl set-wallpaper \"$PIC\"",
-                           {"XDG_DATA_DIRS=" + home / "no-data"});
+    const auto r =
+        Session("mate", "muraltoctl set-wallpaper \"$PIC\"", {"XDG_DATA_DIRS=" + home / "no-data"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("org.mate.background is not installed"), std::string::npos) << r.err;
 }
@@ -167,10 +173,7 @@ TEST_F(DesktopBackendsTest, XfceBackdropsThroughTheRealXfconf) {
 }
 
 TEST_F(DesktopBackendsTest, LxqtRunsItsFileManagerAndReadsItsSettings) {
-    Fake("pcmanfm-qt", "echo \"$@\" > \"$XDG_CONFIG_HOME/args\"\n"
-                       "mkdir -p \"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt\"\n"
-                       "printf '[Desktop]\\nWallpaper=%s\\n' \"$2\" > "
-                       "\"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt/settings.conf\"\n");
+    Fake("pcmanfm-qt", kFakePcmanfmQt);
     const auto r = Session("lxqt", "muraltoctl set-wallpaper \"$PIC\"");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string args = test::ReadFile(home / "config/args");
@@ -192,9 +195,7 @@ TEST_F(DesktopBackendsTest, ThePicturesFolderIsNeverWritten) {
                             "holiday-2019-beach.jpg", "Wallpaper-1.bmp"})
         test::WriteFile(home / "My Pictures/" + own, std::string("the user's ") + own);
     const auto before = Contents(home / "My Pictures");
-    Fake("pcmanfm-qt", "mkdir -p \"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt\"\n"
-                       "printf '[Desktop]\\nWallpaper=%s\\n' \"$2\" > "
-                       "\"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt/settings.conf\"\n");
+    Fake("pcmanfm-qt", kFakePcmanfmQt);
     const std::string threeTimes = "for i in 1 2 3; do muraltoctl set-wallpaper \"$PIC\" || "
                                    "exit 1; done\n";
     for (const char* desktop : {"gnome", "lxqt"}) {
