@@ -537,6 +537,15 @@ void TFileBuffer::SetData(int index, std::unique_ptr<TDataInf> data) {
     Files.Object(index) = std::move(data);
 }
 
+bool TFileBuffer::UnregisterName(const std::string& fileName) {
+    if (IndexOf(fileName) >= 0) {
+        Remove(fileName);
+        RemoveRemain(fileName);
+        return true;
+    }
+    return Stock.Remove(fileName);
+}
+
 void TFileBuffer::UnregisterRecord(TDataInf* data) {
     if (data == CurrentData)
         CurrentData = nullptr;

@@ -158,6 +158,9 @@ public:
     // Total, the main-list files of show style 0..4, and the stock.
     std::array<int32_t, 7> Statistics() const;
 
+    // Drops a registered name from the list (and the cycle) or from the stock; false when
+    // it is in neither.
+    bool UnregisterName(const std::string& fileName);
     // Called by TDataInf::Unregister: drops the record from its list and destroys it.
     void UnregisterRecord(TDataInf* data);
 

@@ -63,10 +63,15 @@ bool ShowProgress() {
 
 int RunMaybeInDialog(QWidget* parent, bool inDialog, const QString& caption,
                      TProgAnimation animation,
-                     const std::function<int(const TProgressEvent&, const TFolderEvent&)>& work) {
+                     const std::function<int(const TProgressEvent&, const TFolderEvent&)>& work,
+                     const QString& fixedLabel = QString()) {
     if (!inDialog)
         return work(nullptr, nullptr);
     TProgDlg dialog(parent);
+    if (!fixedLabel.isEmpty()) {
+        dialog.SetFixedLabel(fixedLabel);
+        dialog.SetAbortEnabled(false);
+    }
     return dialog.Run(caption, animation, work);
 }
 
@@ -92,7 +97,21 @@ int TProgDlg::GaugeMaximum() const {
     return ui_->Gauge1->maximum();
 }
 
+void TProgDlg::SetFixedLabel(const QString& text) {
+    fixedLabel_ = true;
+    ui_->Label1->setText(text);
+}
+
+void TProgDlg::SetAbortEnabled(bool enabled) {
+    ui_->AbortButton->setEnabled(enabled);
+}
+
+bool TProgDlg::AbortEnabled() const {
+    return ui_->AbortButton->isEnabled();
+}
+
 void TProgDlg::SetAnimation(TProgAnimation animation) {
+    shown_ = animation;
     static const QColor colours[] = {QColor(58, 110, 165), QColor(70, 140, 70),
                                      QColor(170, 120, 40), QColor(170, 60, 60)};
     if (BusyAnimation* a = AnimationOf(ui_->Animate1))
@@ -103,12 +122,15 @@ int TProgDlg::Run(const QString& caption, TProgAnimation animation,
                   const std::function<int(const TProgressEvent&, const TFolderEvent&)>& work) {
     setWindowTitle(caption);
     SetAnimation(animation);
-    const TProgressEvent progress = [this](TCustomFileBuffer&, int total, bool& stop,
-                                           const std::string& name, int, int position) {
+    const TProgressEvent progress = [this, animation](TCustomFileBuffer&, int total, bool& stop,
+                                                      const std::string& name, int, int position) {
+        if (shown_ != animation) // back from a folder's search to the work's own
+            SetAnimation(animation);
         if (ui_->Gauge1->maximum() != total)
             ui_->Gauge1->setMaximum(total);
         ui_->Gauge1->setValue(position);
-        ui_->Label1->setText(QString::fromStdString(name));
+        if (!fixedLabel_)
+            ui_->Label1->setText(QString::fromStdString(name));
         QApplication::processEvents();
         stop = cancelled_;
     };
@@ -156,6 +178,24 @@ void RegisterBufferFiles(QWidget* parent, TCustomFileBuffer& buffer,
                          buffer.AddFiles(names, progress);
                          return 0;
                      });
+}
+
+void DeleteRegisteredFiles(QWidget* parent, const std::vector<std::string>& names) {
+    if (names.empty())
+        return;
+    RunMaybeInDialog(
+        parent, ShowProgress(), "消去中...", paDeleteFile,
+        [&](const TProgressEvent& progress, const TFolderEvent&) {
+            TFileBuffer& buffer = WallpaperBuffer();
+            bool stop = false;
+            for (size_t i = 0; i < names.size(); ++i) {
+                buffer.UnregisterName(names[i]);
+                if (progress)
+                    progress(buffer, int(names.size()), stop, names[i], -1, int(i) + 1);
+            }
+            return 0;
+        },
+        "登録データを削除しています。");
 }
 
 int CheckVanishedFiles(QWidget* parent) {

@@ -29,6 +29,11 @@ public:
             const std::function<int(const TProgressEvent&, const TFolderEvent&)>& work);
     bool Cancelled() const { return cancelled_; }
     void SetAnimation(TProgAnimation animation);
+    TProgAnimation Animation() const { return shown_; }
+    // A deletion shows one fixed text and cannot be stopped half-way.
+    void SetFixedLabel(const QString& text);
+    void SetAbortEnabled(bool enabled);
+    bool AbortEnabled() const;
     // For tests: what the window shows.
     QString LabelText() const;
     int GaugePosition() const;
@@ -39,6 +44,8 @@ private:
     std::unique_ptr<Ui::TProgDlg> ui_;
     bool cancelled_ = false;
     int result_ = 0;
+    TProgAnimation shown_ = paCopyFiles;
+    bool fixedLabel_ = false;
 };
 
 // The entry points of the registration window and its file drops. Each runs in the
@@ -49,6 +56,8 @@ void RegisterImageFiles(QWidget* parent, const std::vector<std::string>& names, 
 void RegisterStockFiles(QWidget* parent, const std::vector<std::string>& names, bool inDialog);
 void RegisterBufferFiles(QWidget* parent, TCustomFileBuffer& buffer,
                          const std::vector<std::string>& names);
+// Unregisters entries of the wallpaper list (or its stock), each by name.
+void DeleteRegisteredFiles(QWidget* parent, const std::vector<std::string>& names);
 int CheckVanishedFiles(QWidget* parent);
 int ScanWatchedFolders(QWidget* parent, TCustomFileBuffer& buffer);
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,44 @@ TEST_F(DialogsTest, AbortStopsARegistrationBetweenTwoFiles) {
     EXPECT_EQ(dialog.GaugeMaximum(), 100);
     EXPECT_EQ(dialog.LabelText(), QString::fromStdString(names[29]));
     EXPECT_EQ(dialog.windowTitle(), "登録中...");
+}
+
+// Deleting entries: its own caption and fixed text, no abort, the gauge per entry; and a
+// folder's search in a scan hands the animation back to the work's own.
+TEST_F(DialogsTest, DeletionAndTheAnimationAfterAFolder) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i)
+        names.push_back(home / ("p" + std::to_string(i) + ".bmp"));
+    WallpaperBuffer().AddFilesEx(names, 0, true, false, nullptr);
+    WallpaperBuffer().AddStock(home / "stocked.bmp");
+    Setting().SetFileWindowBool(0, true);
+    names.push_back(home / "stocked.bmp");
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<TProgDlg*>(w)) {
+                Look(*dialog, "deletion");
+                EXPECT_EQ(dialog->windowTitle(), "消去中...");
+                EXPECT_EQ(dialog->LabelText(), "登録データを削除しています。");
+                EXPECT_FALSE(dialog->AbortEnabled());
+                checked = true;
+            }
+    });
+    DeleteRegisteredFiles(nullptr, names);
+    EXPECT_EQ(WallpaperBuffer().Count() + WallpaperBuffer().StockCount(), 0);
+
+    TProgDlg dialog;
+    TProgAnimation afterFolder = paFindFolder;
+    dialog.Run("登録中...", paCopyFiles,
+               [&](const TProgressEvent& progress, const TFolderEvent& folder) {
+                   bool stop = false;
+                   folder(WallpaperBuffer(), "/pictures");
+                   progress(WallpaperBuffer(), 1, stop, "/pictures/a.bmp", 0, 1);
+                   afterFolder = dialog.Animation();
+                   return 0;
+               });
+    EXPECT_EQ(afterFolder, paCopyFiles);
+    EXPECT_TRUE(checked); // the window was seen while it worked
 }
 
 TEST_F(DialogsTest, CheckCountsTheSameWithAndWithoutTheWindow) {

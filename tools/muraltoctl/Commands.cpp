@@ -423,14 +423,8 @@ int BufferRemove(const Arguments& args) {
     TFileBuffer& buffer = WallpaperBuffer();
     std::vector<std::string> missing;
     for (const std::string& arg : args) {
-        const std::string path = Absolute(arg);
-        if (buffer.IndexOf(path) >= 0) {
-            buffer.Remove(path);
-            buffer.RemoveRemain(path);
-        } else if (buffer.Stock.Remove(path)) {
-        } else {
+        if (!buffer.UnregisterName(Absolute(arg)))
             missing.push_back(arg);
-        }
     }
     SaveAll();
     if (!missing.empty())
