@@ -104,7 +104,14 @@ void TTextDraw::DrawLayered(BitmapPtr& bitmap, const std::string& text, int x, i
     const TColor key =
         FindKeyColor(base, {style_.FrameColor, style_.ShadowColor, style_.Font.Color}, directions_);
     const TTextExtent e = TextExtent(style_.Font, text);
-    BitmapPtr image(mtgdi_create(e.Width + 20, e.Height + 20, MT_PF32));
+    // Only the part that lands on the picture is made: a text far wider than any picture
+    // (a 255-point font, a long format) draws what fits instead of failing the change.
+    const int left = std::max(0, -x), top = std::max(0, -y);
+    const int width = std::min(e.Width + 20, mtgdi_width(bitmap.get()) - x) - left;
+    const int height = std::min(e.Height + 20, mtgdi_height(bitmap.get()) - y) - top;
+    if (width < 1 || height < 1)
+        return;
+    BitmapPtr image(mtgdi_create(width, height, MT_PF32));
     if (!image)
         throw Exception("文字の画像を作れません（大きすぎるか、メモリ不足）。");
     {
@@ -116,15 +123,15 @@ void TTextDraw::DrawLayered(BitmapPtr& bitmap, const std::string& text, int x, i
         if (Option(toDrawShadow)) {
             const bool italic = Option(toItalicShadow);
             canvas.SetFont(style_.Font, italic ? fsItalic : 0);
-            canvas.TextOut(3 + s, italic ? 0 : s, text, style_.ShadowColor);
+            canvas.TextOut(3 + s - left, (italic ? 0 : s) - top, text, style_.ShadowColor);
         }
         canvas.SetFont(style_.Font);
         if (Option(toDrawFrame))
             for (const auto& o : kOutline)
-                canvas.TextOut(o[0], o[1], text, style_.FrameColor);
-        canvas.TextOut(0, 0, text, style_.Font.Color);
+                canvas.TextOut(o[0] - left, o[1] - top, text, style_.FrameColor);
+        canvas.TextOut(-left, -top, text, style_.Font.Color);
     }
-    BlendKeyed(bitmap, std::move(image), key, style_.AlphaLevel, x, y);
+    BlendKeyed(bitmap, std::move(image), key, style_.AlphaLevel, x + left, y + top);
 }
 
 std::string TAnnoDraw::Format() const {

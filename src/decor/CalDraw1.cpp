@@ -36,8 +36,11 @@ uint8_t Step(uint8_t value, bool& up) {
 // The four one-pixel offsets of an outline: right, down, up, left.
 constexpr int kOutline[4][2] = {{1, 0}, {0, 1}, {0, -1}, {-1, 0}};
 
+// No picture is larger than MTGDI_MAX_SIDE a side: a strip longer than that (a huge font
+// with wide spacing) draws the part that fits instead of failing the change.
 BitmapPtr NewImage(int width, int height) {
-    BitmapPtr image(mtgdi_create(std::max(1, width), std::max(1, height), MT_PF32));
+    BitmapPtr image(mtgdi_create(std::clamp(width, 1, int(MTGDI_MAX_SIDE)),
+                                 std::clamp(height, 1, int(MTGDI_MAX_SIDE)), MT_PF32));
     if (!image)
         throw Exception("カレンダーの画像を作れません（大きすぎるか、メモリ不足）。");
     return image;

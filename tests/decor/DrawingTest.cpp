@@ -214,6 +214,19 @@ TEST_F(Calendar, StripMarksTodayAndHolidaysWithDiscs) {
     EXPECT_EQ(mtgdi_height(written.get()), mtgdi_height(strip.get()));
 }
 
+// A strip taller than any picture may be (a 255-point font, vertical space 100) draws the
+// part that fits instead of failing the change.
+TEST_F(Calendar, AStripLongerThanAnyPictureDrawsWhatFits) {
+    TCalenderItem& item = NewItem();
+    item.Data.DrawType = 1;
+    item.Font.Size = 255;
+    item.Data.VSpace = 100;
+    item.Data.AlphaLevel = 0;
+    BitmapPtr target = Plain(200, 400, 0x000000, MT_PF24);
+    EXPECT_NO_THROW(TCalenderDraw(item).Draw(target, false));
+    EXPECT_EQ(mtgdi_height(target.get()), 400);
+}
+
 TEST_F(Calendar, AStripFileThatCannotBeWrittenDoesNotStopTheDrawing) {
     std::filesystem::create_directories(StripBitmapPath()); // a folder in the file's place
     TCalenderItem& item = NewItem();
@@ -487,6 +500,24 @@ TEST_F(DateDrawing, BadInputDrawsWhatItCanAndNeverCrashes) {
             EXPECT_NO_THROW(TAnnoDraw(item).Draw(target)) << c.what;
             EXPECT_EQ(mtgdi_width(target.get()), 120) << c.what;
         }
+}
+
+// A layered text far wider than any picture: the part on the picture is drawn.
+TEST_F(DateDrawing, ALayeredTextWiderThanAnyPictureDrawsWhatFits) {
+    TAnnoItem& item = NewItem();
+    item.Font.Size = 255;
+    item.SetOption(toUseFormat, true);
+    item.FormatString = "'" + std::string(600, 'W') + "'";
+    item.SetOption(toAlphaChannel, true);
+    item.Font.Color = 0xFFFFFF;
+    item.Data.Position = 0;
+    BitmapPtr target = Plain(300, 300, 0x000000, MT_PF24);
+    ASSERT_NO_THROW(TAnnoDraw(item).Draw(target));
+    int lit = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            lit += mtgdi_get_pixel(target.get(), x, y) != 0;
+    EXPECT_GT(lit, 1000);
 }
 
 TEST(Fonts, TheOldFacesMapToJapaneseFontsThatHaveTheGlyphs) {
