@@ -108,21 +108,17 @@ void ResetDataFileStates() {
     Stamps().clear();
 }
 
-struct TDataLock::Held {
-    FileLock lock;
-};
+TDataLock::TDataLock() : lock_(std::make_unique<FileLock>(PrepareDataFolder() + ".muralto-lock")) {}
 
-TDataLock::TDataLock() : held_(new Held{FileLock(PrepareDataFolder() + ".muralto-lock")}) {}
-
-TDataLock::~TDataLock() {
-    delete held_;
-}
+TDataLock::~TDataLock() = default;
 
 bool ReloadDataIfChanged() {
     const std::string folder = Setting().DataFolder();
     bool changed = false;
-    for (const char* fileName :
-         {kBufferFileName, kCalenderFileName, kAnnoFileName, kDrawNameFileName, kEffectFileName}) {
+    std::vector<const char*> fileNames = {kBufferFileName};
+    for (const PatternFile& file : PatternFiles())
+        fileNames.push_back(file.fileName);
+    for (const char* fileName : fileNames) {
         const auto known = Stamps().find(fileName);
         changed =
             changed || known == Stamps().end() || !(known->second == StampOf(folder + fileName));

@@ -2,10 +2,13 @@
 // Loading and saving all data files of the group in use. A data file that fails to load
 // is reported and marked: before the next save writes over it, it is kept aside as
 // "<name>.damaged", so nothing the user had is lost.
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace muralto {
+
+class FileLock;
 
 extern const char* const kBufferFileName; // "BUFFERS.MWF"
 
@@ -26,8 +29,7 @@ public:
     TDataLock& operator=(const TDataLock&) = delete;
 
 private:
-    struct Held;
-    Held* held_;
+    std::unique_ptr<FileLock> lock_;
 };
 
 // Loads the data again when another process saved a data file since this one read or

@@ -125,12 +125,9 @@ std::vector<std::string> DataStartup() {
 bool DataShutdown() {
     ReleaseSingleInstance();
     try {
-        if (!Setting().NoSave && !Setting().LoadAborted) {
-            // What other processes saved meanwhile is taken in, never written over.
-            TDataLock lock;
-            ReloadDataIfChanged();
-            SaveData();
-        }
+        // What other processes saved meanwhile is taken in, never written over.
+        if (!Setting().NoSave && !Setting().LoadAborted)
+            ChangeData([] {});
         return true;
     } catch (const std::exception& e) {
         Platform().prompt->ShowError(e.what());

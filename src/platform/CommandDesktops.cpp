@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -43,27 +44,28 @@ void EndAndWait(long pid) {
         QThread::msleep(10);
 }
 
-// The command line of a process of ours, one element an argument; empty when it is gone.
-std::vector<std::string> CommandLineOf(long pid) {
-    std::vector<std::string> args;
+// One of a process's NUL-separated /proc files ("cmdline", "environ") as its items; empty
+// when the process is gone or not ours.
+std::vector<std::string> ProcessItems(long pid, const char* file) {
+    std::vector<std::string> items;
     std::string bytes;
     try {
-        bytes = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
+        bytes = ReadWholeFile("/proc/" + std::to_string(pid) + "/" + file);
     } catch (const FileError&) {
-        return args;
+        return items;
     }
     for (size_t start = 0; start < bytes.size();) {
-        const size_t end = bytes.find('\0', start);
-        args.push_back(bytes.substr(start, end - start));
-        start = end == std::string::npos ? bytes.size() : end + 1;
+        const size_t end = std::min(bytes.find('\0', start), bytes.size());
+        items.push_back(bytes.substr(start, end - start));
+        start = end + 1;
     }
-    return args;
+    return items;
 }
 
 // Whether the process is a swaybg (run directly or as a script of that name) that shows
 // `picture`, or any picture when it is empty.
 bool IsSwaybg(long pid, const std::string& picture) {
-    const std::vector<std::string> args = CommandLineOf(pid);
+    const std::vector<std::string> args = ProcessItems(pid, "cmdline");
     for (size_t i = 0; i < args.size() && i < 2; ++i) {
         if (NameOf(args[i]) != "swaybg")
             continue;
@@ -78,21 +80,10 @@ bool IsSwaybg(long pid, const std::string& picture) {
 
 // The value of a variable in a process's environment, empty when unknown.
 std::string EnvironmentOf(long pid, const std::string& name) {
-    std::string bytes;
-    try {
-        bytes = ReadWholeFile("/proc/" + std::to_string(pid) + "/environ");
-    } catch (const FileError&) {
-        return {};
-    }
     const std::string key = name + "=";
-    for (size_t start = 0; start < bytes.size();) {
-        size_t end = bytes.find('\0', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        if (bytes.compare(start, key.size(), key) == 0)
-            return bytes.substr(start + key.size(), end - start - key.size());
-        start = end + 1;
-    }
+    for (const std::string& item : ProcessItems(pid, "environ"))
+        if (item.compare(0, key.size(), key) == 0)
+            return item.substr(key.size());
     return {};
 }
 
