@@ -34,6 +34,28 @@ void CopyBitmap(const MTBitmap* source, BitmapPtr& target) {
                     size_t(mtgdi_stride(source)));
 }
 
+namespace {
+
+// Premultiplied pixels of coverage c at opacity b: the target keeps 255 - c * b / 255 of
+// itself; a fully covered pixel gives the keyed rule's (Alpha * target + b * layer) / 255.
+void BlendCoverageRow(uint32_t* d, const uint32_t* s, int n, uint32_t b) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t sp = s[x], c = sp >> 24;
+        if (c == 0)
+            continue;
+        const uint32_t keep = 255 - (c * b + 127) / 255;
+        const uint32_t dp = d[x];
+        uint32_t out = dp & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t dv = (dp >> shift) & 0xFF, sv = (sp >> shift) & 0xFF;
+            out |= std::min(255u, (keep * dv + b * sv) / 255) << shift;
+        }
+        d[x] = out;
+    }
+}
+
+} // namespace
+
 TLayer::TLayer(TLayerList* owner) : Bitmap(mtgdi_create(1, 1, MT_PF32)), Owner(owner) {
     if (!owner)
         throw Exception("nilをオーナーにする事はできません。\r\n"
@@ -44,6 +66,7 @@ void TLayer::Assign(const TLayer& source) {
     Visible = source.Visible;
     Alpha = source.Alpha;
     Transparent = source.Transparent;
+    Coverage = source.Coverage;
     CopyBitmap(source.Bitmap.get(), Bitmap);
     TransparentColor = source.TransparentColor;
     Name = source.Name;
@@ -78,6 +101,10 @@ void TLayer::Draw(BitmapPtr& target) {
         const auto* s =
             reinterpret_cast<const uint32_t*>(mtgdi_scanline(Bitmap.get(), y - Top)) + (x0 - Left);
         const int n = x1 - x0;
+        if (Coverage) {
+            BlendCoverageRow(d, s, n, b);
+            continue;
+        }
         for (int x = 0; x < n; ++x) {
             const uint32_t sp = s[x] & 0xFFFFFF;
             if (Transparent && sp == key)

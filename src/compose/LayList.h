@@ -2,7 +2,9 @@
 // Layers: the only blending in the program. A layer is drawn on a target skipping the
 // pixels of its key colour and blending the rest as
 // (Alpha * target + (255 - Alpha) * layer) / 255, so Alpha 0 covers and 255 leaves the
-// target as it was.
+// target as it was. A coverage layer has no key: its fourth byte says how much of each
+// pixel it covers (its colours premultiplied by that), so antialiased edges blend into
+// the target instead of carrying a rim of the key colour.
 #include "platform/mtgdi/Bitmap.h"
 
 #include <cstdint>
@@ -36,6 +38,7 @@ public:
     bool Visible = true;
     uint8_t Alpha = 0;
     bool Transparent = true;
+    bool Coverage = false;
     BitmapPtr Bitmap;
     uint32_t TransparentColor = 0xFFFFFF;
     TLayerList* Owner;

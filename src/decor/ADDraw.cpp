@@ -11,12 +11,6 @@ namespace muralto {
 
 namespace {
 
-// The directions of the date's key-colour search, for the life of the process.
-TKeyDirections& AnnoDirections() {
-    static TKeyDirections directions;
-    return directions;
-}
-
 // The outline's four one-pixel offsets around a text origin.
 constexpr int kOutline[4][2] = {{0, 1}, {-1, 0}, {1, 0}, {0, -1}};
 
@@ -100,9 +94,6 @@ void TTextDraw::DrawDirect(BitmapPtr& bitmap, const std::string& text, int x, in
 }
 
 void TTextDraw::DrawLayered(BitmapPtr& bitmap, const std::string& text, int x, int y) {
-    const TColor base = Option(toDrawFrame) ? style_.FrameColor : style_.Font.Color;
-    const TColor key =
-        FindKeyColor(base, {style_.FrameColor, style_.ShadowColor, style_.Font.Color}, directions_);
     const TTextExtent e = TextExtent(style_.Font, text);
     // Only the part that lands on the picture is made: a text far wider than any picture
     // (a 255-point font, a long format) draws what fits instead of failing the change.
@@ -116,8 +107,8 @@ void TTextDraw::DrawLayered(BitmapPtr& bitmap, const std::string& text, int x, i
         throw Exception("文字の画像を作れません（大きすぎるか、メモリ不足）。");
     {
         const int s = style_.ShadowOffset;
-        TTextCanvas canvas(image.get());
-        canvas.Fill(key);
+        TTextCanvas canvas(image.get(), true);
+        canvas.Clear();
         // The shadow's origin is (3, 0) in the layer; the outline's left and top pixels
         // fall outside it.
         if (Option(toDrawShadow)) {
@@ -131,7 +122,7 @@ void TTextDraw::DrawLayered(BitmapPtr& bitmap, const std::string& text, int x, i
                 canvas.TextOut(o[0] - left, o[1] - top, text, style_.FrameColor);
         canvas.TextOut(-left, -top, text, style_.Font.Color);
     }
-    BlendKeyed(bitmap, std::move(image), key, style_.AlphaLevel, x + left, y + top);
+    BlendCoverage(bitmap, std::move(image), style_.AlphaLevel, x + left, y + top);
 }
 
 std::string TAnnoDraw::Format() const {
@@ -152,7 +143,7 @@ std::string TAnnoDraw::GetText() const {
 }
 
 TTextDraw TAnnoDraw::Renderer() {
-    return TTextDraw(TextStyleOf(item_, 4), AnnoDirections());
+    return TTextDraw(TextStyleOf(item_, 4));
 }
 
 void TAnnoDraw::Draw(BitmapPtr& bitmap) {

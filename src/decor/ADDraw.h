@@ -27,8 +27,7 @@ template <class Item> TTextStyle TextStyleOf(const Item& item, int shadowOffset)
 
 class TTextDraw {
 public:
-    TTextDraw(const TTextStyle& style, TKeyDirections& directions)
-        : style_(style), directions_(directions) {}
+    explicit TTextDraw(const TTextStyle& style) : style_(style) {}
     // On the picture in place, at the pattern's place.
     void Draw(BitmapPtr& bitmap, const std::string& text);
     // The sample becomes the text's size plus 3 and shows the text at (0, 0).
@@ -45,7 +44,6 @@ private:
     void DrawLayered(BitmapPtr& bitmap, const std::string& text, int x, int y);
 
     TTextStyle style_;
-    TKeyDirections& directions_;
 };
 
 class TAnnoDraw {

@@ -69,18 +69,28 @@ TColor FindKeyColor(TColor base, const std::vector<TColor>& avoid, TKeyDirection
     return colour();
 }
 
-void BlendKeyed(BitmapPtr& target, BitmapPtr image, TColor key, uint8_t alpha, int x, int y) {
+void BlendCoverage(BitmapPtr& target, BitmapPtr image, uint8_t alpha, int x, int y) {
     // Blending the layer straight onto the picture gives the pixels a copy of the picture
     // as the bottom layer would, without copying the whole screen.
     TLayerList layers;
     TLayer& layer = layers.Add();
     layer.Bitmap = std::move(image);
     layer.Alpha = alpha;
-    layer.TransparentColor = key;
-    layer.Transparent = true;
+    layer.Coverage = true;
     layer.SetPosition(x, y);
     ConvertTo(target, MT_PF32);
     layer.Draw(target);
+}
+
+BitmapPtr OnKey(const MTBitmap* coverage, TColor key) {
+    BitmapPtr keyed(mtgdi_create(mtgdi_width(coverage), mtgdi_height(coverage), MT_PF32));
+    if (!keyed)
+        throw Exception("カレンダーの画像を作れません（大きすぎるか、メモリ不足）。");
+    TTextCanvas(keyed.get()).Fill(key);
+    BitmapPtr copy;
+    CopyBitmap(coverage, copy);
+    BlendCoverage(keyed, std::move(copy), 0, 0, 0);
+    return keyed;
 }
 
 TPoint32 AnchorPoint(int position, int marginX, int marginY, int width, int height,
@@ -136,9 +146,14 @@ TColor TCalenderDraw::NextKeyColor() {
 }
 
 BitmapPtr TCalenderDraw::Render(TColor key) {
+    BitmapPtr image = RenderCoverage(key);
+    return image ? OnKey(image.get(), key) : nullptr;
+}
+
+BitmapPtr TCalenderDraw::RenderCoverage(TColor key) {
     switch (item_.Data.DrawType) {
     case 0:
-        return RenderGrid(key);
+        return RenderGrid();
     case 1:
         return RenderStrip(key);
     default:
@@ -148,20 +163,19 @@ BitmapPtr TCalenderDraw::Render(TColor key) {
 
 void TCalenderDraw::Draw(BitmapPtr& bitmap, bool preview) {
     ConvertTo(bitmap, MT_PF32);
-    const TColor key = NextKeyColor();
-    BitmapPtr image = Render(key);
+    BitmapPtr image = RenderCoverage(NextKeyColor());
     if (!image)
         return;
     const int w = mtgdi_width(image.get()), h = mtgdi_height(image.get());
     const TPoint32 at = preview
                             ? TPoint32{0, 0}
                             : Position(w, h, mtgdi_width(bitmap.get()), mtgdi_height(bitmap.get()));
-    BlendKeyed(bitmap, std::move(image), key, item_.Data.AlphaLevel, at.X, at.Y);
+    BlendCoverage(bitmap, std::move(image), item_.Data.AlphaLevel, at.X, at.Y);
 }
 
 TRect32 TCalenderDraw::GetBounds(TRect32 rect) {
     TKeyDirections scratch = CalenderDirections(); // a query moves no direction
-    BitmapPtr image = Render(KeyColor(scratch));
+    BitmapPtr image = RenderCoverage(KeyColor(scratch));
     if (!image)
         return rect;
     const TBarPlacement bar = CurrentBarPlacement();
@@ -217,7 +231,7 @@ TPoint32 TCalenderDraw::Position(int width, int height, int referenceWidth,
     return {x, y};
 }
 
-BitmapPtr TCalenderDraw::RenderGrid(TColor key) {
+BitmapPtr TCalenderDraw::RenderGrid() {
     const TCalenderRec& r = item_.Data;
     const TPatternFont& font = item_.Font;
     const auto& headers = FormatNames().CalendarDayNames;
@@ -244,8 +258,8 @@ BitmapPtr TCalenderDraw::RenderGrid(TColor key) {
     const THolidayList* holidays = HolidaysOf(item_);
     const std::string todayText = std::to_string(today_.day);
     const int d = font.Size / 6;
-    TTextCanvas canvas(image.get());
-    canvas.Fill(key);
+    TTextCanvas canvas(image.get(), true);
+    canvas.Clear();
     canvas.SetFont(font);
     for (int row = 0; row < 7; ++row)
         for (int c = 0; c < 7; ++c) {
@@ -310,8 +324,8 @@ BitmapPtr TCalenderDraw::RenderStrip(TColor key) {
     const int first = DayOfWeek(EncodeDateTime({today_.year, today_.month, 1}));
     const int d = font.Size / 6;
     {
-        TTextCanvas canvas(image.get());
-        canvas.Fill(key);
+        TTextCanvas canvas(image.get(), true);
+        canvas.Clear();
         canvas.SetFont(font);
         for (int k = 1; k <= days; ++k) {
             const TRect32& box = rects[size_t(k - 1)];
@@ -339,7 +353,7 @@ BitmapPtr TCalenderDraw::RenderStrip(TColor key) {
     // Others read the strip from this file; a folder that cannot take it must not stop
     // the change.
     try {
-        SaveBitmapFile(image.get(), StripBitmapPath());
+        SaveBitmapFile(OnKey(image.get(), key).get(), StripBitmapPath());
     } catch (const std::exception&) {
     }
     return image;

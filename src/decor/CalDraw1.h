@@ -1,6 +1,7 @@
 #pragma once
 // The calendar of a pattern for the current month: a month grid or a strip of day
-// numbers, drawn on a layer of a key colour and blended onto the picture.
+// numbers, drawn on a coverage layer and blended onto the picture. The strip is also
+// written as a file on a key colour, for others that read it.
 #include "OptList.h"
 #include "settings/Options.h"
 
@@ -17,9 +18,11 @@ struct TKeyDirections {
 // A colour near the base colour that none of the avoided colours equals.
 TColor FindKeyColor(TColor base, const std::vector<TColor>& avoid, TKeyDirections& directions);
 
-// Blends an image onto the target (made 32 bits per pixel) at (x, y), skipping its
-// key-coloured pixels, with the layers' transparency rule.
-void BlendKeyed(BitmapPtr& target, BitmapPtr image, TColor key, uint8_t alpha, int x, int y);
+// Blends a coverage image onto the target (made 32 bits per pixel) at (x, y) with the
+// layers' transparency rule.
+void BlendCoverage(BitmapPtr& target, BitmapPtr image, uint8_t alpha, int x, int y);
+// A coverage image laid on a plain key colour.
+BitmapPtr OnKey(const MTBitmap* coverage, TColor key);
 
 // Where a box of width x height stands on a reference of its size by the anchor (0
 // top-left, 1 bottom-left, 2 centre, 3 top-right, 4 bottom-right), margins added; the
@@ -51,7 +54,9 @@ public:
 
 private:
     TColor KeyColor(TKeyDirections& directions) const;
-    BitmapPtr RenderGrid(TColor key);
+    // The grid or strip as a coverage image; the key is the strip file's background.
+    BitmapPtr RenderCoverage(TColor key);
+    BitmapPtr RenderGrid();
     BitmapPtr RenderStrip(TColor key);
     TPoint32 Position(int width, int height, int referenceWidth, int referenceHeight) const;
 

@@ -2,16 +2,6 @@
 
 namespace muralto {
 
-namespace {
-
-// The directions of the file name's key-colour search, for the life of the process.
-TKeyDirections& NameDirections() {
-    static TKeyDirections directions;
-    return directions;
-}
-
-} // namespace
-
 std::string TDrawFileName::TextOf(const std::string& path) const {
     if (item_.Option(toFullPath))
         return path;
@@ -25,7 +15,7 @@ std::string TDrawFileName::TextOf(const std::string& path) const {
 }
 
 TTextDraw TDrawFileName::Renderer() {
-    return TTextDraw(TextStyleOf(item_, 3), NameDirections());
+    return TTextDraw(TextStyleOf(item_, 3));
 }
 
 void TDrawFileName::Draw(BitmapPtr& bitmap, const std::string& path) {

@@ -68,10 +68,12 @@ void ToDrawable(BitmapPtr& bitmap) {
         ConvertTo(bitmap, MT_PF24);
 }
 
-TTextCanvas::TTextCanvas(MTBitmap* bitmap)
+TTextCanvas::TTextCanvas(MTBitmap* bitmap, bool coverage)
     : image_(mtgdi_scanline(bitmap, 0), mtgdi_width(bitmap), mtgdi_height(bitmap),
              mtgdi_stride(bitmap),
-             mtgdi_format(bitmap) == MT_PF24 ? QImage::Format_BGR888 : QImage::Format_RGB32),
+             mtgdi_format(bitmap) == MT_PF24 ? QImage::Format_BGR888
+             : coverage                      ? QImage::Format_ARGB32_Premultiplied
+                                             : QImage::Format_RGB32),
       painter_(&image_) {
     painter_.setRenderHint(QPainter::Antialiasing);
     painter_.setRenderHint(QPainter::TextAntialiasing);
@@ -109,6 +111,13 @@ void TTextCanvas::Ellipse(int left, int top, int right, int bottom, TColor fill)
 
 void TTextCanvas::Fill(TColor colour) {
     painter_.fillRect(image_.rect(), ToQColor(colour));
+}
+
+void TTextCanvas::Clear() {
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.fillRect(image_.rect(), Qt::transparent);
+    painter_.restore();
 }
 
 } // namespace muralto

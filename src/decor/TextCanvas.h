@@ -24,8 +24,10 @@ TTextExtent TextExtent(const TPatternFont& font, const std::string& text);
 
 class TTextCanvas {
 public:
-    // The bitmap must stay alive and keep its format while the canvas lives.
-    explicit TTextCanvas(MTBitmap* bitmap);
+    // The bitmap must stay alive and keep its format while the canvas lives. A coverage
+    // canvas (32 bits per pixel only) keeps how much each pixel is covered in its fourth
+    // byte, for a coverage layer; it starts as it is, Clear makes it empty.
+    explicit TTextCanvas(MTBitmap* bitmap, bool coverage = false);
     void SetFont(const TPatternFont& font, uint8_t extraStyle = 0);
     // The text with its top-left corner at (x, y).
     void TextOut(int x, int y, const std::string& text, TColor colour);
@@ -34,6 +36,8 @@ public:
     // Filled, with a black one-pixel outline.
     void Ellipse(int left, int top, int right, int bottom, TColor fill);
     void Fill(TColor colour);
+    // Nothing covered.
+    void Clear();
 
 private:
     QImage image_;

@@ -216,6 +216,27 @@ TEST_F(Calendar, StripMarksTodayAndHolidaysWithDiscs) {
 
 // A strip taller than any picture may be (a 255-point font, vertical space 100) draws the
 // part that fits instead of failing the change.
+// Antialiased edges blend into the picture: white numbers on a light grey picture give
+// only shades between the two, however dark the key colour of the strip file is.
+TEST_F(Calendar, EdgesBlendIntoThePictureWithoutAKeyColouredRim) {
+    TCalenderItem& item = NewItem();
+    item.Data.AlphaLevel = 0;
+    item.Font.Color = 0x000000; // the key is searched from here: near black
+    for (int c = 3; c <= 11; ++c)
+        item.SetColor(c, 0xFFFFFF);
+    BitmapPtr target = Plain(600, 400, 0xC0C0C0);
+    TCalenderDraw(item).Draw(target, true);
+    int darkest = 255, edges = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const uint32_t p = mtgdi_get_pixel(target.get(), x, y) & 0xFFFFFF;
+            darkest = std::min(darkest, int(p & 0xFF));
+            edges += p != 0xFFFFFF && p != 0xC0C0C0;
+        }
+    EXPECT_GT(edges, 50); // antialiased, so there are edges to look at
+    EXPECT_GE(darkest, 0xC0);
+}
+
 TEST_F(Calendar, AStripLongerThanAnyPictureDrawsWhatFits) {
     TCalenderItem& item = NewItem();
     item.Data.DrawType = 1;
@@ -431,6 +452,38 @@ TEST_F(DateDrawing, LayeredDrawingLosesTheOutlinesLeftAndTopAndShiftsTheShadow) 
     const Ink shadow1 = InkOf(direct.get(), 0x00FF0000), shadow2 = InkOf(layered.get(), 0x00FF0000);
     EXPECT_EQ(shadow2.right - shadow1.right, 3);
     EXPECT_EQ(shadow2.bottom, shadow1.bottom);
+}
+
+// Without outline and shadow, a layered text at full opacity is the text drawn straight
+// on the picture: its antialiased edges take the picture's colour, not a key colour's.
+TEST_F(DateDrawing, AnOpaqueLayeredTextEqualsTheTextDrawnDirectly) {
+    for (const TColor background : {0x000000u, 0xC08040u, 0xFFFFFFu}) {
+        TAnnoItem& item = NewItem();
+        item.SetOption(toDrawFrame, false);
+        item.SetOption(toDrawShadow, false);
+        item.Font.Color = 0x2060E0;
+        item.Data.MarginX = 20;
+        item.Data.MarginY = 20;
+        BitmapPtr direct = Plain(600, 200, background, MT_PF32);
+        TAnnoDraw(item).Draw(direct);
+        item.SetOption(toAlphaChannel, true);
+        item.Data.AlphaLevel = 0;
+        BitmapPtr layered = Plain(600, 200, background, MT_PF32);
+        TAnnoDraw(item).Draw(layered);
+        int worst = 0, edges = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 600; ++x) {
+                const uint32_t a = mtgdi_get_pixel(direct.get(), x, y);
+                const uint32_t b = mtgdi_get_pixel(layered.get(), x, y);
+                edges += (a & 0xFFFFFF) != RgbToColor(background) &&
+                         (a & 0xFFFFFF) != RgbToColor(item.Font.Color);
+                for (int shift = 0; shift < 24; shift += 8)
+                    worst = std::max(worst,
+                                     std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            }
+        EXPECT_GT(edges, 20) << std::hex << background;
+        EXPECT_LE(worst, 2) << std::hex << background;
+    }
 }
 
 TEST_F(DateDrawing, PositionsAndTheTaskBarRule) {
