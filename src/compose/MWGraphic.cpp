@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace muralto {
 
@@ -121,6 +122,9 @@ uint8_t TGraphicServer::LoadPicture(const std::string& fileName, BitmapPtr& bitm
             }
             bitmap = std::move(loaded);
             return lrLoaded;
+        } catch (const std::bad_alloc&) {
+            lastError_ = "out of memory";
+            return lrUnreadable;
         } catch (const std::exception& e) {
             lastError_ = e.what();
             return lrUnreadable;

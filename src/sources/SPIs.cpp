@@ -397,10 +397,12 @@ int ReadBytesThroughPlugins(const std::string& path, const std::string& bytes, B
     ProgressState state{progress};
     if (progress && (*progress)(0))
         state.stopped = true;
+    int builtInFailure = MT_OK;
     auto builtIn = [&] {
         MTBitmap* raw = nullptr;
-        if (mtgdi_read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &raw) !=
-            MT_OK)
+        builtInFailure =
+            mtgdi_read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &raw);
+        if (builtInFailure != MT_OK)
             return false;
         bitmap.reset(raw);
         return true;
@@ -441,7 +443,8 @@ int ReadBytesThroughPlugins(const std::string& path, const std::string& bytes, B
         why = "damaged: the picture's data is broken or cut short";
         return MT_ERR_DAMAGED;
     }
-    if (state.failure == SPI_NO_MEMORY || state.failure == SPI_MEMORY_ERROR) {
+    if (state.failure == SPI_NO_MEMORY || state.failure == SPI_MEMORY_ERROR ||
+        builtInFailure == MT_ERR_NO_MEMORY) {
         why = "out of memory";
         return MT_ERR_NO_MEMORY;
     }

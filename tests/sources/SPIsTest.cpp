@@ -89,6 +89,24 @@ TEST_F(SPIsTest, AGifScreenFarLargerThanItsFrameGivesTheFrame) {
     EXPECT_EQ(mtgdi_get_pixel(b.get(), 0, 0), 0x204060u);
 }
 
+// A 200-byte PNG that says it is 16384 pixels a side cannot hold its rows: refused from
+// its header, before anything is set aside for them.
+TEST_F(SPIsTest, APngTooShortForItsSizeIsRefusedFromItsHeader) {
+    host->LoadPlugins(home / "plugins/ifpng.spi");
+    ASSERT_EQ(host->Count(), 1);
+    const std::string bytes =
+        test::ReadFile(test::Fixture("../../fuzz/corpus/ifpng/0-size-16384x16384.png"));
+    SpiPictureInfo info{};
+    EXPECT_NE(host->Items(0).GetPictureInfo(bytes.data(), intptr_t(bytes.size()), SPI_INPUT_MEMORY,
+                                            &info),
+              SPI_SUCCESS);
+    const std::string valid = test::ReadFile(test::Fixture("../../fuzz/corpus/ifpng/0-valid.png"));
+    ASSERT_EQ(host->Items(0).GetPictureInfo(valid.data(), intptr_t(valid.size()), SPI_INPUT_MEMORY,
+                                            &info),
+              SPI_SUCCESS);
+    EXPECT_EQ(info.width, 24);
+}
+
 // The chosen plug-in folder comes before the program's own, so its plug-ins win.
 TEST_F(SPIsTest, ThePluginFolderIsSearchedFirst) {
     host->SearchOptions = 1u << spsAppDir;

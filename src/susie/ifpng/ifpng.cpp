@@ -34,6 +34,16 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
 
 void Silence(png_structp, png_const_charp) {}
 
+// Deflate expands at most 1032 times: a file too short to hold its picture's rows is
+// damaged, and is refused before a gigabyte is set aside for rows it has no data for.
+bool CanHoldPixels(png_structp png, png_infop info, uint32_t width, uint32_t height,
+                   size_t fileLength) {
+    const uint64_t bitsPerPixel =
+        uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    const uint64_t pixelBytes = (uint64_t(width) * bitsPerPixel + 7) / 8 * height;
+    return pixelBytes <= uint64_t(fileLength) * 1032 + 4096;
+}
+
 // A damaged file is an answer, not something to print: back to the setjmp quietly.
 [[noreturn]] void Fail(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
@@ -62,7 +72,7 @@ bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
-    if (!spi::SizeAllowed(width, height)) {
+    if (!spi::SizeAllowed(width, height) || !CanHoldPixels(png, info, width, height, reader.size)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
