@@ -1,7 +1,7 @@
 // Saves and loads a "BUFFERS.MWF" of N registered files (default 100000) and prints the
 // time of each step; run under /usr/bin/time -v for the peak memory.
 #include "BenchSupport.h"
-#include "buffer/DataFiles.h"
+#include "core/DataFiles.h"
 
 #include <chrono>
 #include <cstdio>

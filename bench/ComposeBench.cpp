@@ -1,7 +1,6 @@
 // The composition steps of a change at 1920x1080.
 #include "compose/LayList.h"
 #include "compose/MWGraphic.h"
-#include "core/CmdParam.h"
 #include "platform/Services.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // the bitmap, for a 1920x1080 desktop. Usage: render_timing PICTURE [RUNS]; prints the
 // mean in milliseconds. With --reduce first: the 236-colour reduction of the picture.
 #include "buffer/MWBuf.h"
-#include "compose/ChangePipeline.h"
+#include "core/ChangePipeline.h"
 #include "platform/Services.h"
 #include "settings/Options.h"
 

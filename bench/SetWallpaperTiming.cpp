@@ -1,7 +1,7 @@
 // The time the running program spends in one wallpaper change on the desktop: the
 // back-end's SetWallpaper, from the composed file to the root window showing it.
 // Usage: set_wallpaper_timing FILE [RUNS]; prints the mean in milliseconds.
-#include "platform/Desktop.h"
+#include "platform/DesktopChoice.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // The settings store's whole load and save of a group with every value, and the raw
 // registry write.
 #include "BenchSupport.h"
-#include "core/ProgramEntry.h"
+#include "core/DataFiles.h"
 #include "platform/Registry.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,12 @@
 
 #include "decor/OptList.h"
 
-#include "buffer/DataFiles.h"
 #include "buffer/MWBuf.h"
-#include "compose/ChangePipeline.h"
 #include "compose/MWGraphic.h"
+#include "core/ChangePipeline.h"
 #include "core/CmdParam.h"
+#include "core/DataFiles.h"
+#include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
@@ -78,6 +79,7 @@ void ProgramTest::SetUp() {
     UseFakeServices();
     SeedRandom(12345);
     ParamOption().Clear();
+    CommandOptions() = TCommandOptions();
     Setting() = TSetting();
     Setting().CurrentUser = "Default";
     ResetDataFileStates();
@@ -90,6 +92,8 @@ void ProgramTest::SetUp() {
         buffer->Files.SetSorted(true);
         buffer->Remain.SetSorted(true);
         buffer->SetMask("*.*");
+        buffer->ScanSubFolders = false;
+        buffer->FromStockOnScan = false;
     }
     WallpaperBuffer().CurrentFile.clear();
     Pipeline().Decorations = {nullptr, nullptr, nullptr};
@@ -99,6 +103,8 @@ void ProgramTest::SetUp() {
     DrawNameList().Clear();
     DrawNameList().FileName.clear();
     DeskTop().SetCalculation(ctScreen);
+    DeskTop().SpiFlags.reset();
+    Pipeline().WaitForSound = false;
     Pipeline().Effects = nullptr;
 }
 

@@ -1,6 +1,5 @@
 #include "DataInf.h"
 
-#include "MWBuf.h"
 #include "platform/Text.h"
 #include "settings/Options.h"
 
@@ -37,17 +36,7 @@ void SetDefaultDataMode(bool on) {
     defaultDataMode = on;
 }
 
-TDataInfRec InitialDataInfRec() {
-    TDataInfRec rec;
-    rec.AnnoDominiType = 3;
-    rec.CalenderType = 3;
-    rec.DrawFileNameType = 3;
-    rec.Reserved = 1;
-    rec.EffectType = 4;
-    return rec;
-}
-
-TDataInf::TDataInf(TFileBuffer* owner, const TDataInfRec& source) : Owner(owner) {
+TDataInf::TDataInf(TRecordOwner* owner, const TDataInfRec& source) : Owner(owner) {
     if (!defaultDataMode) {
         Data = source;
         return;

@@ -2,7 +2,6 @@
 
 #include "FolderScan.h"
 #include "StmList.h"
-#include "core/CmdParam.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -19,7 +18,6 @@ namespace muralto {
 
 TCustomFileBuffer::TCustomFileBuffer() {
     Extention.SetAsterisk(true);
-    Monitoring.SetWatchSubTree(ParamOption().HasOption("/WS", "+WS"));
     Monitoring.OnChange = [this](const std::string& folder) { FolderChanged(folder); };
 }
 
@@ -213,8 +211,8 @@ int TCustomFileBuffer::FindExists(const TProgressEvent& progress) {
 int TCustomFileBuffer::ScanFolders(const TFolderEvent& onFolder, const TProgressEvent& progress) {
     TExtention matcher;
     matcher.SetMask(Mask());
-    const bool subFolders = ParamOption().HasOption("/SUB", "+SUB");
-    const bool fromStock = ParamOption().HasOption("/FME", "+FME");
+    const bool subFolders = ScanSubFolders;
+    const bool fromStock = FromStockOnScan;
     auto* wallpapers = dynamic_cast<TFileBuffer*>(this);
     std::vector<std::string> names;
     size_t walked = 0; // names before this point were handled by an earlier folder

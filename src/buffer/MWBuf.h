@@ -5,8 +5,8 @@
 #include "DataInf.h"
 #include "DirMon.h"
 #include "ExtReg.h"
-#include "MemoryStream.h"
 #include "NameList.h"
+#include "base/MemoryStream.h"
 
 #include <array>
 #include <functional>
@@ -100,6 +100,10 @@ public:
     mutable TDataList Files{true};
     TRemainList Remain{true};
     bool RandomMode = true;
+    // How rescans of the watched folders register ("/SUB": with sub-folders; "/FME":
+    // moving stocked pictures back).
+    bool ScanSubFolders = false;
+    bool FromStockOnScan = false;
     TNotifyEvent OnChange;
     TFFCNEvent OnChangeDir;
 
@@ -115,7 +119,7 @@ protected:
     int updateCount_ = 0;
 };
 
-class TFileBuffer : public TCustomFileBuffer {
+class TFileBuffer : public TCustomFileBuffer, public TRecordOwner {
 public:
     TFileBuffer();
     ~TFileBuffer() override;
@@ -162,7 +166,7 @@ public:
     // it is in neither.
     bool UnregisterName(const std::string& fileName);
     // Called by TDataInf::Unregister: drops the record from its list and destroys it.
-    void UnregisterRecord(TDataInf* data);
+    void UnregisterRecord(TDataInf* data) override;
 
     mutable TDataList Stock{true};
     std::string CurrentFile;

@@ -1,8 +1,8 @@
 #pragma once
 // The container file of numbered streams in which every data file is written. A stream
 // may itself hold a whole container, which is how one file keeps several buffers.
-#include "MemoryStream.h"
-#include "core/Errors.h"
+#include "base/Errors.h"
+#include "base/MemoryStream.h"
 
 #include <functional>
 #include <memory>

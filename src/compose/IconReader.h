@@ -1,7 +1,7 @@
 #pragma once
 // Icons and cursors (.ico, .cur): the largest, deepest image of the file, drawn on white
 // where it is transparent.
-#include "MWGraphic.h"
+#include "Bitmaps.h"
 
 namespace muralto {
 

@@ -2,7 +2,7 @@
 // JPEG through libjpeg: reading pictures (24-bit, upright by their EXIF orientation,
 // decoded smaller when the job only needs it smaller) and the 236-colour reduction by a
 // round trip through the codec.
-#include "MWGraphic.h"
+#include "Bitmaps.h"
 
 namespace muralto {
 

@@ -1,7 +1,7 @@
 #include "LayList.h"
 
-#include "MWGraphic.h"
-#include "core/Errors.h"
+#include "Bitmaps.h"
+#include "base/Errors.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "JpegCodec.h"
 #include "LayList.h"
 #include "Resize32.h"
-#include "core/CmdParam.h"
-#include "core/Errors.h"
+#include "base/Errors.h"
+#include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
@@ -28,10 +28,6 @@ namespace {
 int ReadBmp(const std::string& path, const TLoadHint&, BitmapPtr& bitmap, std::string& why) {
     bitmap = ReadBitmapFile(path, why);
     return bitmap ? MT_OK : MT_ERR_DAMAGED;
-}
-
-int BytesPerPixel(const MTBitmap* b) {
-    return mtgdi_bits_per_pixel(b) / 8;
 }
 
 std::string Folded(const std::string& text) {
@@ -132,18 +128,6 @@ uint8_t TGraphicServer::LoadPicture(const std::string& fileName, BitmapPtr& bitm
     }
     lastError_ = "no reader for files ending in ." + ExtensionOf(fileName);
     return lrUnreadable;
-}
-
-BitmapPtr Converted(const MTBitmap* bitmap, int format) {
-    BitmapPtr converted(mtgdi_convert(bitmap, format));
-    if (!converted)
-        throw Exception("ビットマップを変換できません（メモリ不足）。");
-    return converted;
-}
-
-void ConvertTo(BitmapPtr& bitmap, int format) {
-    if (bitmap && mtgdi_format(bitmap.get()) != format)
-        bitmap = Converted(bitmap.get(), format);
 }
 
 void TGraphicServer::ToBits24(BitmapPtr& bitmap) const {
@@ -420,73 +404,6 @@ void AdjustBrightnessContrast(BitmapPtr& bitmap, int contrast, int brightness) {
             p[2] = table[p[2]];
         }
     }
-}
-
-BitmapPtr SolidBitmap(int width, int height, int format, TColor colour) {
-    BitmapPtr b(mtgdi_create(width, height, format));
-    if (!b)
-        throw Exception("ビットマップを作成できません（メモリ不足）。");
-    FillRect(b.get(), 0, 0, width, height, colour);
-    return b;
-}
-
-void FillRect(MTBitmap* target, int left, int top, int right, int bottom, TColor colour) {
-    const int bpp = BytesPerPixel(target);
-    left = std::max(0, left);
-    top = std::max(0, top);
-    right = std::min(right, mtgdi_width(target));
-    bottom = std::min(bottom, mtgdi_height(target));
-    if (left >= right || top >= bottom || bpp < 3)
-        return;
-    const uint8_t pixel[4] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 0};
-    uint8_t* first = mtgdi_scanline(target, top) + left * bpp;
-    for (int x = 0; x < right - left; ++x)
-        std::memcpy(first + x * bpp, pixel, size_t(bpp));
-    for (int y = top + 1; y < bottom; ++y)
-        std::memcpy(mtgdi_scanline(target, y) + left * bpp, first, size_t((right - left) * bpp));
-}
-
-void DrawBitmap(MTBitmap* target, const MTBitmap* source, int x, int y) {
-    const int bpp = BytesPerPixel(target);
-    BitmapPtr converted;
-    if (mtgdi_format(source) != mtgdi_format(target)) {
-        converted = Converted(source, mtgdi_format(target));
-        source = converted.get();
-    }
-    const int x0 = std::max(0, x), y0 = std::max(0, y);
-    const int x1 = std::min(mtgdi_width(target), x + mtgdi_width(source));
-    const int y1 = std::min(mtgdi_height(target), y + mtgdi_height(source));
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    if (bpp < 1) { // bit-packed rows: pixel by pixel through the colour table
-        return;
-    }
-    for (int row = y0; row < y1; ++row)
-        std::memcpy(mtgdi_scanline(target, row) + x0 * bpp,
-                    mtgdi_scanline_const(source, row - y) + (x0 - x) * bpp,
-                    size_t((x1 - x0) * bpp));
-}
-
-void SaveBitmapFile(const MTBitmap* bitmap, const std::string& path) {
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    const int rc = mtgdi_write_bmp(bitmap, &bytes, &size);
-    if (rc != MT_OK)
-        throw Exception(path + ": " + mtgdi_error_text(rc));
-    std::unique_ptr<uint8_t, void (*)(void*)> owned(bytes, mtgdi_free_memory);
-    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes), size));
-}
-
-void SavePngFile(const MTBitmap* bitmap, const std::string& path) {
-    BitmapPtr rgb = Converted(bitmap, MT_PF24);
-    QImage image(mtgdi_scanline_const(rgb.get(), 0), mtgdi_width(rgb.get()),
-                 mtgdi_height(rgb.get()), mtgdi_stride(rgb.get()), QImage::Format_BGR888);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        throw Exception(path + ": the PNG could not be made");
-    WriteFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 } // namespace muralto

@@ -69,125 +69,87 @@ TParamOption& ParamOption() {
     return options;
 }
 
-// ---------------------------------------------------------------- TDeskTop
+// ---------------------------------------------------------------- the options
 
-namespace {
-const char* const kDesktopKey = "Control Panel\\desktop";
-} // namespace
-
-DesktopGeometry TDeskTop::Geometry() {
-    return Platform().desktop->Geometry();
+const std::vector<TOptionRow>& CommandOptionTable() {
+    using O = TCommandOptions;
+    static const std::vector<TOptionRow> table = {
+        {{"/COF"}, &O::ScriptFile, "FILE", "run the start-up script in FILE"},
+        {{"/LIB"}, &O::LauncherFile, "LAUNCHER", "run the start-up script carried by LAUNCHER"},
+        {{"/E", "+E"}, &O::AutoExit, "", "automatic exit: count down, change once and end"},
+        {{"/NS"}, &O::NoStartupWindows, "", "no start-up windows (splash, waits, countdown)"},
+        {{"/C"}, &O::ChangeAtStart, "", "change the wallpaper at start"},
+        {{"/F"},
+         &O::RenderAtStart,
+         "",
+         "when not changing at start, write the next wallpaper without setting it"},
+        {{"/CH", "+CH"},
+         &O::ChangeOnNewDay,
+         "",
+         "on a new day, change when the calendar's picture is gone"},
+        {{"/DC", "+DC"},
+         &O::ChangeOnDisplayChange,
+         "",
+         "on a display change, change when the last picture is gone"},
+        {{"/S"}, &O::WaitForSound, "", "play each change sound to its end"},
+        {{"/SPI"},
+         &O::SpiFlags,
+         "1|2|3",
+         "set the wallpaper with these flags only, not recording it (default 1)"},
+        {{"/FB"}, &O::FlatButtons, "", "flat tool buttons"},
+        {{"/DA"}, &O::SkipInstanceCheck, "", "run beside a running copy"},
+        {{"/DEF"}, &O::DefaultData, "", "new registrations take the default attributes"},
+        {{"/SUB", "+SUB"}, &O::ScanSubFolders, "", "scans of watched folders take sub-folders"},
+        {{"/FME", "+FME"},
+         &O::FromStock,
+         "",
+         "folder scans move stocked pictures back; the registration window does not"},
+        {{"/WS", "+WS"}, &O::WatchSubFolders, "", "watched folders are watched with sub-folders"},
+    };
+    return table;
 }
 
-int TDeskTop::GetColorDepth() {
-    return Geometry().depth;
-}
-
-std::string TDeskTop::GetWallpaper() {
-    const auto value =
-        SettingsRegistry().ReadValue(RegistryRoot::CurrentUser, kDesktopKey, "Wallpaper");
-    return value && value->type == ValueType::String ? FromStored(value->data) : std::string();
-}
-
-int TDeskTop::DesktopSize(int kind) {
-    const DesktopGeometry g = Geometry();
-    switch (kind) {
-    case 0:
-        return calculation_ == ctScreen ? g.screen.width : g.workArea.Width();
-    case 1:
-        return g.workArea.Width();
-    case 2:
-        return g.screen.width;
-    case 3:
-        return calculation_ == ctScreen ? g.screen.height : g.workArea.Height();
-    case 4:
-        return g.workArea.Height();
-    case 5:
-        return g.screen.height;
-    default:
-        return -1;
-    }
-}
-
-bool TDeskTop::DesktopBusy(int kind) {
-    switch (kind) {
-    case 0:
-        return Platform().desktop->ScreenSaverRunning();
-    case 1:
-        return Platform().desktop->MaximizedWindowExists();
-    default:
-        return false;
-    }
-}
-
-SetResult TDeskTop::SetWallpaper(const std::string& path) {
-    if (ParamOption().HasOption("/SPI")) {
-        int flags = 1;
-        ParamOption().GetParamInteger("/SPI", flags, 1);
-        // 1 stores the setting, 2 has the desktop redraw, 3 both: on these desktops one
-        // act does both; any other value sets nothing.
-        if (flags < 1 || flags > 3)
-            return SetResult::Done();
-        return Platform().desktop->SetWallpaper(path);
-    }
-    if (GetWallpaper() != path) {
-        try {
-            SettingsRegistry().WriteValue(RegistryRoot::CurrentUser, kDesktopKey, "Wallpaper",
-                                          ValueType::String, path);
-        } catch (const RegistryError&) {
-            // Recording the path is a courtesy; the desktop is still set.
+TCommandOptions ReadCommandOptions(const TParamOption& params) {
+    TCommandOptions options;
+    for (const TOptionRow& row : CommandOptionTable()) {
+        const char* given = nullptr;
+        for (const char* spelling : row.spellings)
+            if (!given && params.HasOption(spelling))
+                given = spelling;
+        if (!given)
+            continue;
+        if (auto flag = std::get_if<bool TCommandOptions::*>(&row.field)) {
+            options.** flag = true;
+        } else if (auto text = std::get_if<std::string TCommandOptions::*>(&row.field)) {
+            params.GetParamString(given, options.**text, "");
+        } else if (auto number = std::get_if<std::optional<int> TCommandOptions::*>(&row.field)) {
+            int value = 1;
+            params.GetParamInteger(given, value, 1);
+            options.** number = value;
         }
     }
-    return Platform().desktop->SetWallpaper(path);
+    return options;
 }
 
-TDeskTop& DeskTop() {
-    static TDeskTop desktop;
-    return desktop;
+std::string CommandLineHelp() {
+    std::string text = "usage: muralto [OPTION [VALUE]]...\n"
+                       "Options are whole arguments, in any letter case; a value is the "
+                       "argument after its option.\n\n";
+    for (const TOptionRow& row : CommandOptionTable()) {
+        std::string names;
+        for (const char* spelling : row.spellings)
+            names += (names.empty() ? "" : ", ") + std::string(spelling);
+        if (*row.value)
+            names += std::string(" ") + row.value;
+        text += "  " + names + std::string(names.size() < 16 ? 16 - names.size() : 1, ' ') +
+                row.help + "\n";
+    }
+    return text;
 }
 
-// ---------------------------------------------------------------- TTaskBar
-
-ScreenRect TTaskBar::Rect() const {
-    const DesktopGeometry g = desktop_.Geometry();
-    const ScreenRect& w = g.workArea;
-    const int width = g.screen.width, height = g.screen.height;
-    if (w.top > 0)
-        return {0, 0, width, w.top};
-    if (w.bottom < height)
-        return {0, w.bottom, width, height};
-    if (w.left > 0)
-        return {0, 0, w.left, height};
-    if (w.right < width)
-        return {w.right, 0, width, height};
-    return {};
-}
-
-int TTaskBar::BarWidth() const {
-    const ScreenRect r = Rect();
-    return r.right - r.left - 2;
-}
-
-int TTaskBar::BarHeight() const {
-    const ScreenRect r = Rect();
-    return r.bottom - r.top - 2;
-}
-
-int TTaskBar::BarEdge() const {
-    const ScreenRect r = Rect();
-    const int half = desktop_.Geometry().screen.height / 2;
-    if (r.left >= 1)
-        return 2;
-    if (r.top >= half)
-        return 3;
-    if (r.right - r.left < half)
-        return 1;
-    return 0;
-}
-
-bool TTaskBar::BarTakesSpace() const {
-    const DesktopGeometry g = desktop_.Geometry();
-    return g.workArea.Width() < g.screen.width || g.workArea.Height() < g.screen.height;
+TCommandOptions& CommandOptions() {
+    static TCommandOptions options;
+    return options;
 }
 
 } // namespace muralto

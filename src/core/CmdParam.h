@@ -1,9 +1,9 @@
 #pragma once
 // The command-line option list. Options are whole arguments compared without regard to
 // case; the value of an option is the argument after it; the first occurrence counts.
-#include "platform/Desktop.h"
-
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace muralto {
@@ -32,54 +32,42 @@ private:
 // The one option list of the run.
 TParamOption& ParamOption();
 
-enum TCalcType { ctScreen = 0, ctWorkArea = 1 };
-
-class TDeskTop;
-
-// The task bar, as the strip of the screen outside the work area.
-class TTaskBar {
-public:
-    explicit TTaskBar(TDeskTop& desktop) : desktop_(desktop) {}
-    int BarWidth() const;
-    int BarHeight() const;
-    // 0 top, 1 left, 2 right, 3 bottom.
-    int BarEdge() const;
-    bool BarTakesSpace() const;
-    // The bar's rectangle in screen coordinates (all zero when there is none).
-    ScreenRect Rect() const;
-
-private:
-    TDeskTop& desktop_;
+// What the command line (with the option lines a start-up script adds) asks of the run.
+struct TCommandOptions {
+    std::string ScriptFile;             // "/COF": a start-up script to run
+    std::string LauncherFile;           // "/LIB": a launcher carrying a start-up script
+    bool AutoExit = false;              // "/E": count down, change once, end
+    bool NoStartupWindows = false;      // "/NS"
+    bool ChangeAtStart = false;         // "/C"
+    bool RenderAtStart = false;         // "/F"
+    bool ChangeOnNewDay = false;        // "/CH"
+    bool ChangeOnDisplayChange = false; // "/DC"
+    bool WaitForSound = false;          // "/S"
+    std::optional<int> SpiFlags;        // "/SPI": 1 when its value is missing or no number
+    bool FlatButtons = false;           // "/FB"
+    bool SkipInstanceCheck = false;     // "/DA"
+    bool DefaultData = false;           // "/DEF"
+    bool ScanSubFolders = false;        // "/SUB"
+    bool FromStock = false;             // "/FME"
+    bool WatchSubFolders = false;       // "/WS"
 };
 
-// The program's single view of the desktop: sizes, busy tests and the wallpaper setter.
-class TDeskTop {
-public:
-    TDeskTop() : taskBar_(*this) {}
-    TTaskBar& TaskBar() { return taskBar_; }
-    int GetColorDepth();
-    // The "Wallpaper" value of the user's "Control Panel\desktop" key.
-    std::string GetWallpaper();
-    // Kinds 0..5: desktop, work-area and screen width, then the same heights; -1 else.
-    int DesktopSize(int kind);
-    // 0: a screen saver runs; 1: a window is maximised; other kinds: false.
-    bool DesktopBusy(int kind);
-    // Makes the file the wallpaper as "/SPI" says (without it: record the path, then
-    // set); the result says whether the desktop took it.
-    SetResult SetWallpaper(const std::string& path);
-    TCalcType Calculation() const { return calculation_; }
-    void SetCalculation(TCalcType value) {
-        if (value != calculation_)
-            calculation_ = value;
-    }
-    DesktopGeometry Geometry();
-
-private:
-    TTaskBar taskBar_;
-    TCalcType calculation_ = ctScreen;
+// One option of the table: its spellings, the field it fills, what follows it, its help.
+struct TOptionRow {
+    std::vector<const char*> spellings;
+    std::variant<bool TCommandOptions::*, std::string TCommandOptions::*,
+                 std::optional<int> TCommandOptions::*>
+        field;
+    const char* value; // empty for a switch
+    const char* help;
 };
+const std::vector<TOptionRow>& CommandOptionTable();
 
-// The desktop of the run.
-TDeskTop& DeskTop();
+TCommandOptions ReadCommandOptions(const TParamOption& params);
+// "muralto --help": the table as text.
+std::string CommandLineHelp();
+
+// The options of the run: read at the start (and again when a start-up script adds lines).
+TCommandOptions& CommandOptions();
 
 } // namespace muralto

@@ -1,11 +1,10 @@
 #include "Unit1.h"
 
 #include "CmdParam.h"
-#include "ProgramEntry.h"
-#include "buffer/DataFiles.h"
 #include "buffer/MWBuf.h"
-#include "compose/ChangePipeline.h"
 #include "compose/MWGraphic.h"
+#include "core/ChangePipeline.h"
+#include "core/DataFiles.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
 #include "settings/Options.h"
@@ -28,7 +27,7 @@ TMTOwner::~TMTOwner() {
 }
 
 bool TMTOwner::AutoExit() const {
-    return ParamOption().HasOption("/E", "+E") || Setting().SystemBool(sbAutoExit);
+    return CommandOptions().AutoExit || Setting().SystemBool(sbAutoExit);
 }
 
 void TMTOwner::FormCreate() {
@@ -55,7 +54,7 @@ void TMTOwner::RefreshCalendarIfDateChanged() {
 
 void TMTOwner::RunFormCreate() {
     TSetting& s = Setting();
-    const TParamOption& options = ParamOption();
+    const TCommandOptions& options = CommandOptions();
     if (s.NoSave)
         return;
 
@@ -68,15 +67,15 @@ void TMTOwner::RunFormCreate() {
     // New pictures in the watched wallpaper folders are registered as they arrive.
     WallpaperBuffer().OnChangeDir = [](TCustomFileBuffer&, const std::string& folder) {
         ChangeData([&] {
-            WallpaperBuffer().RegisterNewIn(folder, ParamOption().HasOption("/SUB", "+SUB"),
-                                            ParamOption().HasOption("/FME", "+FME"));
+            WallpaperBuffer().RegisterNewIn(folder, CommandOptions().ScanSubFolders,
+                                            CommandOptions().FromStock);
         });
     };
     WallpaperBuffer().Monitoring.SetInterval(2000);
     WallpaperBuffer().Monitoring.SetActive(true);
 
     const bool shift = Platform().keyboard->ShiftHeld();
-    const bool changeAtStart = s.SystemBool(sbChangeAtStartup) || options.HasOption("/C");
+    const bool changeAtStart = s.SystemBool(sbChangeAtStartup) || options.ChangeAtStart;
     if (AutoExit()) {
         if (AutoExitCountdown()) {
             terminated_ = true;
@@ -106,7 +105,7 @@ void TMTOwner::RunFormCreate() {
             ChangeData([] { Pipeline().ChangeWallpaper(false); });
         } else {
             RefreshCalendarIfDateChanged();
-            if (options.HasOption("/F")) {
+            if (options.RenderAtStart) {
                 ChangeData([] {
                     try {
                         Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmRenderOnly);

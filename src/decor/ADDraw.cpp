@@ -158,4 +158,9 @@ TRect32 TAnnoDraw::GetBounds() {
     return Renderer().GetBounds(GetText());
 }
 
+void TAnnoList::DrawItem(BitmapPtr& bitmap, TAnnoItem* item) {
+    if (item)
+        TAnnoDraw(*item).Draw(bitmap);
+}
+
 } // namespace muralto

@@ -3,7 +3,7 @@
 #include "TextCanvas.h"
 #include "compose/LayList.h"
 #include "compose/MWGraphic.h"
-#include "core/CmdParam.h"
+#include "desktop/DeskTop.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "settings/DateFormat.h"
@@ -357,6 +357,11 @@ BitmapPtr TCalenderDraw::RenderStrip(TColor key) {
     } catch (const std::exception&) {
     }
     return image;
+}
+
+void TCalenderList::DrawItem(BitmapPtr& bitmap, TCalenderItem* item) {
+    if (item)
+        TCalenderDraw(*item).Draw(bitmap, false);
 }
 
 } // namespace muralto

@@ -30,4 +30,9 @@ TRect32 TDrawFileName::GetBounds(const std::string& path) {
     return Renderer().GetBounds(TextOf(path));
 }
 
+void TDrawNameList::DrawItem(BitmapPtr& bitmap, TDrawNameItem* item) {
+    if (item)
+        TDrawFileName(*item).Draw(bitmap, FileName);
+}
+
 } // namespace muralto

@@ -1,8 +1,5 @@
 #include "OptList.h"
 
-#include "ADDraw.h"
-#include "CalDraw1.h"
-#include "NameDraw.h"
 #include "buffer/DataInf.h"
 #include "buffer/StmList.h"
 #include "platform/Files.h"
@@ -371,28 +368,14 @@ int THolidayList::IndexOf(int key) const {
     return -1;
 }
 
-// ---------------------------------------------------------------- drawing entry points
+// ---------------------------------------------------------------- the lists
+// Each list's DrawItem is defined beside its drawer (CalDraw1, ADDraw, NameDraw).
 
 TCalenderList::TCalenderList() : holidays_(ProgramFolder() + kHolidayFileName) {}
-
-void TCalenderList::DrawItem(BitmapPtr& bitmap, TCalenderItem* item) {
-    if (item)
-        TCalenderDraw(*item).Draw(bitmap, false);
-}
-
-void TAnnoList::DrawItem(BitmapPtr& bitmap, TAnnoItem* item) {
-    if (item)
-        TAnnoDraw(*item).Draw(bitmap);
-}
 
 void TDrawNameList::DrawByName(const std::string& name, BitmapPtr& bitmap) {
     if (!name.empty())
         DrawItem(bitmap, Find(name));
-}
-
-void TDrawNameList::DrawItem(BitmapPtr& bitmap, TDrawNameItem* item) {
-    if (item)
-        TDrawFileName(*item).Draw(bitmap, FileName);
 }
 
 TCalenderList& CalenderList() {

@@ -3,9 +3,10 @@
 // list). Every registered picture refers to its patterns by name. Each item's packed
 // record is its state and its stored form; the font travels beside it and is copied into
 // the record just before saving and out of it just after loading.
-#include "buffer/MemoryStream.h"
-#include "compose/ChangePipeline.h"
-#include "core/Errors.h"
+#include "base/Errors.h"
+#include "base/MemoryStream.h"
+#include "compose/Bitmaps.h"
+#include "compose/ChangeParts.h"
 
 #include <bit>
 #include <cstddef>

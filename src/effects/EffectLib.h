@@ -1,7 +1,7 @@
 #pragma once
 // The effect libraries of the run: found beside the program and in the system folder,
 // loaded once, their effects kept in one table addressed by display name or position.
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/SharedLibrary.h"
 #include "platform/mtgdi/Bitmap.h"
 #include "plugins/common/EffectFunc.h"

@@ -2,7 +2,7 @@
 // Effect patterns: named sequences of effects run one after another on the wallpaper,
 // kept in "EFFECT.MWF". The list owns the effect libraries of the run.
 #include "EffectLib.h"
-#include "compose/ChangePipeline.h"
+#include "compose/ChangeParts.h"
 #include "decor/OptList.h"
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "Services.h"
 
+#include "DesktopChoice.h"
 #include "QtPrompt.h"
 
 namespace muralto {

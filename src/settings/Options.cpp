@@ -1,8 +1,8 @@
 #include "Options.h"
 
 #include "QXReg.h"
-#include "core/CmdParam.h"
-#include "core/Errors.h"
+#include "base/Errors.h"
+#include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Priority.h"
@@ -649,8 +649,8 @@ void TSetting::BackupRegistry(const std::string& fileName) {
     TQXRegistry::ExportKey(RegistryRoot::CurrentUser, kProductKey, fileName);
 }
 
-void TSetting::BuildDefaultData() {
-    if (!ParamOption().HasOption("/DEF"))
+void TSetting::BuildDefaultData(bool defaultDataMode) {
+    if (!defaultDataMode)
         return;
     TDataInfRec rec = InitialDataInfRec();
     rec.ShowStyle = DefaultShowStyle;

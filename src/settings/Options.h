@@ -4,7 +4,7 @@
 // program-wide start counter and the list of groups.
 #include "QXReg.h"
 #include "UsrList.h"
-#include "buffer/DataInf.h"
+#include "base/DataInfRec.h"
 #include "platform/DateTime.h"
 
 #include <array>
@@ -112,7 +112,8 @@ public:
     TUserItem& AddUser(const std::string& name, const std::string& userName,
                        const std::string& comment);
     void BackupRegistry(const std::string& fileName);
-    void BuildDefaultData();
+    // The default record of "/DEF" starts; nothing without it.
+    void BuildDefaultData(bool defaultDataMode);
     void SetProcLevel(uint8_t level);
     void AfterSave();
 

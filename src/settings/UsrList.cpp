@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 #include <cstring>
 

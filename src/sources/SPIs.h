@@ -2,10 +2,10 @@
 // The picture-loader plug-in host: finds and loads "*.spi" plug-ins, keeps them by kind,
 // registers each import plug-in's extensions as picture formats, and reads pictures
 // through them.
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/SharedLibrary.h"
 #include "platform/mtgdi/Bitmap.h"
-#include "susie/spi.h"
+#include "sources/loaders/spi.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "buffer/DataFiles.h"
 #include "buffer/MWBuf.h"
 #include "buffer/StmList.h"
+#include "core/DataFiles.h"
 
 #include "TestSupport.h"
 #include "platform/Prompt.h"

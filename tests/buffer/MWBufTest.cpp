@@ -252,7 +252,7 @@ TEST_F(MWBufTest, ScanFoldersRegistersNewFilesWithTheDefaultStyle) {
     Setting().DefaultShowStyle = 3;
     EXPECT_EQ(buffer.ScanFolders(nullptr, nullptr), 1);
     EXPECT_EQ(buffer.Data(buffer.IndexOf(home / "pics/a.bmp"))->Data.ShowStyle, 3);
-    ParamOption().AddParam("/SUB");
+    buffer.ScanSubFolders = true; // "/SUB"
     EXPECT_EQ(buffer.ScanFolders(nullptr, nullptr), 1);
     EXPECT_GE(buffer.IndexOf(home / "pics/sub/c.bmp"), 0);
 }

@@ -3,15 +3,17 @@
 #include "compose/MWGraphic.h"
 
 #include "TestSupport.h"
+#include "base/Errors.h"
 #include "compose/JpegCodec.h"
 #include "compose/LayList.h"
-#include "core/CmdParam.h"
+#include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
 #include "settings/Options.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include <cstdlib>

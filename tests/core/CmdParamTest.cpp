@@ -44,5 +44,38 @@ TEST(CmdParam, FirstOccurrenceCountsAndAddedOptionsCountToo) {
     EXPECT_TRUE(options.HasOption("/def"));
 }
 
+// Every spelling fills its field; "/SPI" without a number is 1; added lines count.
+TEST(CmdParam, TheTableFillsTheTypedOptions) {
+    TParamOption params({"+e", "/ns", "/C", "/SPI", "x", "/COF", "/s/start.txt", "+WS", "/fme"});
+    TCommandOptions options = ReadCommandOptions(params);
+    EXPECT_TRUE(options.AutoExit);
+    EXPECT_TRUE(options.NoStartupWindows);
+    EXPECT_TRUE(options.ChangeAtStart);
+    EXPECT_EQ(options.SpiFlags, 1);
+    EXPECT_EQ(options.ScriptFile, "/s/start.txt");
+    EXPECT_TRUE(options.WatchSubFolders);
+    EXPECT_TRUE(options.FromStock);
+    EXPECT_FALSE(options.RenderAtStart);
+    EXPECT_FALSE(options.ScanSubFolders);
+    EXPECT_FALSE(options.DefaultData);
+    params.AddParam("/DEF");
+    EXPECT_TRUE(ReadCommandOptions(params).DefaultData);
+    EXPECT_FALSE(ReadCommandOptions(TParamOption({"/SPI3"})).SpiFlags.has_value());
+    EXPECT_EQ(ReadCommandOptions(TParamOption({"/SPI", "3"})).SpiFlags, 3);
+}
+
+TEST(CmdParam, HelpListsEverySpellingOfTheTable) {
+    const std::string help = CommandLineHelp();
+    auto listed = [&](const std::string& spelling) {
+        for (const char* after : {" ", ",", "\n"})
+            if (help.find(" " + spelling + after) != std::string::npos)
+                return true;
+        return false;
+    };
+    for (const TOptionRow& row : CommandOptionTable())
+        for (const char* spelling : row.spellings)
+            EXPECT_TRUE(listed(spelling)) << spelling;
+}
+
 } // namespace
 } // namespace muralto

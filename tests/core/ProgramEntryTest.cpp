@@ -1,4 +1,4 @@
-#include "core/ProgramEntry.h"
+#include "core/InstanceCheck.h"
 
 #include "TestSupport.h"
 #include "core/CmdParam.h"
@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(SingleInstanceTest, FirstStartMakesTheMarkerAndReleasesIt) {
-    ASSERT_TRUE(CheckSingleInstance());
+    ASSERT_TRUE(CheckSingleInstance(false));
     EXPECT_TRUE(InstanceMarker().Exists());
     ReleaseSingleInstance();
     EXPECT_FALSE(InstanceMarker().Exists());
@@ -34,21 +34,20 @@ TEST_F(SingleInstanceTest, FirstStartMakesTheMarkerAndReleasesIt) {
 TEST_F(SingleInstanceTest, StaleMarkerAsksAndNoEndsTheStart) {
     test::WriteFile(InstanceMarker().Path(), "999999999\n"); // a process that is gone
     Prompts().answer = false;
-    EXPECT_FALSE(CheckSingleInstance());
+    EXPECT_FALSE(CheckSingleInstance(false));
     ASSERT_EQ(Prompts().shown.size(), 1u);
     EXPECT_EQ(Prompts().shown[0].kind, "question");
     EXPECT_NE(Prompts().shown[0].text.find("異常終了させられた可能性があります。"),
               std::string::npos);
     Prompts().answer = true;
-    EXPECT_TRUE(CheckSingleInstance());
+    EXPECT_TRUE(CheckSingleInstance(false));
     EXPECT_EQ(InstanceMarker().OwnerProcess(), long(getpid()));
     ReleaseSingleInstance();
 }
 
 TEST_F(SingleInstanceTest, SkipCheckOptionNeverAsks) {
     test::WriteFile(InstanceMarker().Path(), "999999999\n");
-    ParamOption().AddParam("/DA");
-    EXPECT_TRUE(CheckSingleInstance());
+    EXPECT_TRUE(CheckSingleInstance(true)); // "/DA"
     EXPECT_TRUE(Prompts().shown.empty());
 }
 
@@ -95,6 +94,13 @@ TEST_F(SingleInstanceTest, SecondStartLeavesOneRunning) {
 
 // "/E /C /NS" that cannot finish its work ends at once with a failure status, the reason on
 // standard error, and the instance marker released, so the next start is not refused.
+// "--help" prints the options and ends before anything else (no marker, no window).
+TEST(ProgramHelp, PrintsTheOptionTableAndEnds) {
+    const auto run = test::RunProgram("muralto", {"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, CommandLineHelp());
+}
+
 TEST(AutoExitTest, EveryFailureEndsWithAFailureStatus) {
     struct Case {
         const char* what;

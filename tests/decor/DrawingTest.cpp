@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 #include "compose/MWGraphic.h"
-#include "core/CmdParam.h"
 #include "decor/ADDraw.h"
 #include "decor/CalDraw1.h"
 #include "decor/NameDraw.h"
 #include "decor/TextCanvas.h"
+#include "desktop/DeskTop.h"
 #include "platform/Services.h"
 #include "settings/DateFormat.h"
 

@@ -1,8 +1,8 @@
 #include "decor/OptList.h"
 
 #include "TestSupport.h"
-#include "buffer/DataFiles.h"
 #include "buffer/StmList.h"
+#include "core/DataFiles.h"
 #include "settings/Options.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "effects/EffectList.h"
 
 #include "TestSupport.h"
-#include "buffer/DataFiles.h"
 #include "buffer/StmList.h"
+#include "core/DataFiles.h"
 #include "settings/Options.h"
 #include "sources/LibInfodlg.h"
 

@@ -4,7 +4,8 @@
 
 #include "TestSupport.h"
 #include "compose/MWGraphic.h"
-#include "core/CmdParam.h"
+#include "desktop/DeskTop.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
 

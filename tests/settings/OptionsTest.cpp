@@ -1,10 +1,9 @@
 #include "settings/Options.h"
 
 #include "TestSupport.h"
-#include "buffer/DataFiles.h"
 #include "buffer/MWBuf.h"
 #include "core/CmdParam.h"
-#include "core/ProgramEntry.h"
+#include "core/DataFiles.h"
 #include "platform/Services.h"
 #include "settings/QXReg.h"
 
@@ -322,10 +321,9 @@ TEST_F(OptionsTest, DefaultDataIsBuiltOnlyWithTheOption) {
     s.DefaultBrightness = -9;
     s.SetSystemBool(sbDefTextureRandom, true);
     s.SetSystemBool(sbDefPlaySound, true);
-    s.BuildDefaultData();
+    s.BuildDefaultData(false);
     EXPECT_EQ(s.DefaultData.ShowStyle, 0); // no "/DEF": nothing built
-    ParamOption().AddParam("/DEF");
-    s.BuildDefaultData();
+    s.BuildDefaultData(true);
     EXPECT_EQ(s.DefaultData.ShowStyle, 2);
     EXPECT_EQ(s.DefaultData.CalenderType, 0);
     EXPECT_EQ(s.DefaultData.AnnoDominiType, 0);

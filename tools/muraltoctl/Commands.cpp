@@ -4,12 +4,12 @@
 #include "EffectCommands.h"
 #include "Support.h"
 
-#include "buffer/DataFiles.h"
 #include "buffer/MWBuf.h"
-#include "compose/ChangePipeline.h"
 #include "compose/MWGraphic.h"
+#include "core/ChangePipeline.h"
 #include "core/CmdParam.h"
-#include "core/ProgramEntry.h"
+#include "core/DataFiles.h"
+#include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -268,7 +268,7 @@ int BufferAdd(const Arguments& args) {
     OpenData();
     TFileBuffer& buffer = WallpaperBuffer();
     const int before = buffer.Count() + buffer.StockCount();
-    const bool fromStock = !ParamOption().HasOption("/FME", "+FME");
+    const bool fromStock = !CommandOptions().FromStock;
     Progress progress;
     size_t seen = 0, registered = 0, lineBreaks = 0;
     const TProgressEvent report = [&](TCustomFileBuffer&, int, bool&, const std::string& name,
@@ -396,8 +396,8 @@ int WatchRun(const Arguments& args) {
         throw UserError("watch run takes no arguments");
     OpenData();
     TFileBuffer& buffer = WallpaperBuffer();
-    const bool subFolders = ParamOption().HasOption("/SUB", "+SUB");
-    const bool fromStock = ParamOption().HasOption("/FME", "+FME");
+    const bool subFolders = CommandOptions().ScanSubFolders;
+    const bool fromStock = CommandOptions().FromStock;
     buffer.OnChangeDir = [&](TCustomFileBuffer&, const std::string& folder) {
         const std::vector<std::string> added = buffer.RegisterNewIn(folder, subFolders, fromStock);
         for (const std::string& name : added)
@@ -832,8 +832,9 @@ int SetWallpaper(const Arguments& args) {
         if (args[i] == "--spi") {
             if (i + 1 >= args.size())
                 throw UserError("--spi needs a number");
-            ParamOption().AddParam("/SPI");
-            ParamOption().AddParam(args[++i]);
+            int flags = 1; // as "/SPI" reads its value: 1 unless a number follows
+            TParamOption({"/SPI", args[++i]}).GetParamInteger("/SPI", flags, 1);
+            DeskTop().SpiFlags = flags;
         } else if (file.empty()) {
             file = args[i];
         } else {

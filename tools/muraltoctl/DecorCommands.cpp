@@ -1,8 +1,8 @@
 #include "DecorCommands.h"
 
 #include "Support.h"
-#include "buffer/DataFiles.h"
 #include "compose/MWGraphic.h"
+#include "core/DataFiles.h"
 #include "decor/HolidayCalendar.h"
 #include "decor/OptList.h"
 #include "effects/EffectList.h"

@@ -1,8 +1,9 @@
 #include "DataFiles.h"
 
-#include "MWBuf.h"
-#include "StmList.h"
-#include "core/CmdParam.h"
+#include "CmdParam.h"
+#include "InstanceCheck.h"
+#include "buffer/MWBuf.h"
+#include "buffer/StmList.h"
 #include "decor/OptList.h"
 #include "effects/EffectList.h"
 #include "platform/Files.h"
@@ -145,7 +146,7 @@ std::vector<std::string> LoadData() {
             folder, file.fileName, [&](const std::string& path) { file.list.LoadFromFile(path); },
             errors);
     }
-    SetDefaultDataMode(ParamOption().HasOption("/DEF"));
+    SetDefaultDataMode(CommandOptions().DefaultData);
     for (const std::string& error : errors)
         Platform().prompt->ShowError(error);
     return errors;
@@ -182,6 +183,64 @@ void SaveData() {
         Stamps()[file.fileName] = StampOf(patternPath);
     }
     Setting().SaveIfAllowed();
+}
+
+void PrepareSettingsEvents(TSetting& setting) {
+    setting.OnNoUser = [](TSetting& s) {
+        // The first group, until the group form can ask for one.
+        s.AddUser("Default", Environment("USER"), "");
+    };
+    setting.OnVersionUp = [](TSetting&, uint32_t stored) {
+        if (stored != 0x01FF0200)
+            return;
+        Platform().prompt->Inform("β２とFinalβではカタログの互換性がありません。\r"
+                                  "全てのカタログを消去します。");
+        TExtention catalogues;
+        catalogues.SetMask("*.jp_;*.clo");
+        for (const std::string& file : ListFiles(WritableProgramFolder(), true))
+            if (catalogues.Accepts(file))
+                RemoveFile(file);
+    };
+}
+
+std::vector<std::string> DataStartup() {
+    TSetting& setting = Setting();
+    PrepareSettingsEvents(setting);
+    try {
+        setting.Load();
+    } catch (const std::exception& e) {
+        // No group, or a settings database that cannot be used: nothing may be saved
+        // over it, and the program ends after saying why.
+        setting.LoadAborted = true;
+        setting.NoSave = true;
+        Platform().prompt->ShowError(e.what());
+        return {e.what()};
+    }
+    for (TCustomFileBuffer* buffer : std::initializer_list<TCustomFileBuffer*>{
+             &WallpaperBuffer(), &WaveBuffer(), &TextuerBuffer()}) {
+        buffer->Monitoring.SetWatchSubTree(CommandOptions().WatchSubFolders);
+        buffer->ScanSubFolders = CommandOptions().ScanSubFolders;
+        buffer->FromStockOnScan = CommandOptions().FromStock;
+    }
+    std::vector<std::string> errors = LoadData();
+    setting.OnUserChanged = [](TSetting& s, const std::string&) {
+        s.Load();
+        LoadData();
+    };
+    return errors;
+}
+
+bool DataShutdown() {
+    ReleaseSingleInstance();
+    try {
+        // What other processes saved meanwhile is taken in, never written over.
+        if (!Setting().NoSave && !Setting().LoadAborted)
+            ChangeData([] {});
+        return true;
+    } catch (const std::exception& e) {
+        Platform().prompt->ShowError(e.what());
+        return false;
+    }
 }
 
 } // namespace muralto

@@ -1,6 +1,6 @@
 #pragma once
 // An in-memory byte stream with a position, the unit every data file is built from.
-#include "core/Errors.h"
+#include "Errors.h"
 
 #include <cstdint>
 #include <cstring>

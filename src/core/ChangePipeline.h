@@ -2,37 +2,14 @@
 // One wallpaper change: the chosen picture is loaded, shaped, decorated and written as the
 // wallpaper bitmap, which is then handed to the desktop. The decorations and effects are
 // reached through small interfaces; a part that is absent draws or runs nothing.
-#include "MWGraphic.h"
 #include "buffer/DataInf.h"
+#include "compose/ChangeParts.h"
+#include "compose/MWGraphic.h"
 
 #include <array>
 #include <string>
 
 namespace muralto {
-
-// A named list of decoration patterns (calendar, date, file name).
-class TDecorationList {
-public:
-    virtual ~TDecorationList() = default;
-    virtual int IndexOfName(const std::string& name) const = 0;
-    virtual int Count() const = 0;
-    virtual void DrawByName(const std::string& name, BitmapPtr& bitmap) = 0;
-    virtual void DrawByIndex(int index, BitmapPtr& bitmap) = 0;
-    // Only the file-name list uses it: the name to draw.
-    virtual void SetFileName(const std::string& fileName) { (void)fileName; }
-};
-
-// The effect library and the effect patterns.
-class TEffectRunner {
-public:
-    virtual ~TEffectRunner() = default;
-    virtual void RunEffectByName(const std::string& name, BitmapPtr& bitmap) = 0;
-    virtual int Count() const = 0;
-    virtual void RunPatternByName(const std::string& name, BitmapPtr& bitmap) = 0;
-    virtual void RunPattern(int index, BitmapPtr& bitmap) = 0;
-};
-
-enum TDecorationKind { dkFileName = 0, dkAnnoDomini = 1, dkCalender = 2 };
 
 // Modes of a change: 0 set and play, 1 set without sound, -1 only write the bitmap.
 enum TChangeMode { cmChange = 0, cmSilent = 1, cmRenderOnly = -1 };
@@ -61,6 +38,8 @@ public:
     bool DecorationAvailable(TDecorationKind kind, const TDataInf& data) const;
 
     std::array<TDecorationList*, 3> Decorations{nullptr, nullptr, nullptr};
+    // "/S": each change sound is played to its end before the change returns.
+    bool WaitForSound = false;
     TEffectRunner* Effects = nullptr;
 
 private:

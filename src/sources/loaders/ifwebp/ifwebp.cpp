@@ -1,6 +1,6 @@
 // The WebP import plug-in: lossy, lossless, with alpha (laid on white), and the first
 // frame of an animation.
-#include "susie/common/SpiCommon.h"
+#include "sources/loaders/common/SpiCommon.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>

@@ -2,7 +2,7 @@
 // What every import plug-in of ours shares: the information texts, the size cap, and
 // handing a decoded picture back as the two blocks the interface asks for.
 #include "platform/SharedLibrary.h"
-#include "susie/spi.h"
+#include "sources/loaders/spi.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The HEIF import plug-in: HEIC and AVIF pictures (the primary image, turned as the file
 // says, transparency laid on white).
-#include "susie/common/SpiCommon.h"
+#include "sources/loaders/common/SpiCommon.h"
 
 #include <libheif/heif.h>
 

@@ -1,6 +1,8 @@
+#include "desktop/DeskTop.h"
 #include "core/CmdParam.h"
 
 #include "TestSupport.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Services.h"
 
 #include <gtest/gtest.h>
@@ -56,19 +58,16 @@ TEST_F(DeskTopTest, SpiOptionDecidesWhatIsSetAndRecorded) {
     EXPECT_EQ(desk.GetWallpaper(), "/w/a.bmp");
     EXPECT_EQ(Fake().setCalls.size(), 1u);
 
-    ParamOption().AddParam("/SPI");
-    ParamOption().AddParam("2");
+    desk.SpiFlags = 2;
     EXPECT_TRUE(desk.SetWallpaper("/w/b.bmp").ok);
     EXPECT_EQ(desk.GetWallpaper(), "/w/a.bmp"); // "/SPI" never records the path
     EXPECT_EQ(Fake().setCalls.size(), 2u);
 
-    ParamOption().Clear();
-    ParamOption().AddParam("/SPI");
-    ParamOption().AddParam("7");
+    desk.SpiFlags = 7;
     EXPECT_TRUE(desk.SetWallpaper("/w/c.bmp").ok);
     EXPECT_EQ(Fake().setCalls.size(), 2u); // outside 1..3: nothing at all
 
-    ParamOption().Clear();
+    desk.SpiFlags.reset();
     Fake().result = SetResult::Failed("the desktop said no");
     const SetResult failed = desk.SetWallpaper("/w/d.bmp");
     EXPECT_FALSE(failed.ok);

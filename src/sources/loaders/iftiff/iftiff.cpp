@@ -1,6 +1,6 @@
 // The TIFF import plug-in: strips and tiles, 1 to 16 bits, palettes, CMYK, alpha (laid
 // on white); of a multi-page file the first page.
-#include "susie/common/SpiCommon.h"
+#include "sources/loaders/common/SpiCommon.h"
 
 #include <tiffio.h>
 

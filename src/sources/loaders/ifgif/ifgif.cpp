@@ -1,6 +1,6 @@
 // The GIF import plug-in: the first frame (interlaced ones too, with its own or the global
 // colour table) on the logical screen; transparent pixels become white.
-#include "susie/common/SpiCommon.h"
+#include "sources/loaders/common/SpiCommon.h"
 
 #include <gif_lib.h>
 

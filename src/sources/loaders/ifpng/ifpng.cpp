@@ -1,7 +1,7 @@
 // The PNG import plug-in: every PNG (16-bit, interlaced, palettes with transparency, grey
 // with alpha) as a 24-bit picture; transparency is laid on white, so a transparent logo
 // stays readable.
-#include "susie/common/SpiCommon.h"
+#include "sources/loaders/common/SpiCommon.h"
 
 #include <png.h>
 

@@ -49,4 +49,16 @@ TDataFileState DataFileState(const std::string& fileName);
 // Forgets the load state of every data file (a new run or a new group).
 void ResetDataFileStates();
 
+class TSetting;
+
+// The settings store's start-up events: the first group when there is none, the notice
+// of an old catalogue format.
+void PrepareSettingsEvents(TSetting& setting);
+// Loads the settings and the group's data; returns the messages of the data files that
+// failed to load (already shown).
+std::vector<std::string> DataStartup();
+// Saves the data files and settings unless saving is off; reports a failed save and
+// answers false for it.
+bool DataShutdown();
+
 } // namespace muralto

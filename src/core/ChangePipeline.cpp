@@ -3,9 +3,9 @@
 #include "decor/OptList.h"
 #include "effects/EffectList.h"
 
+#include "base/Errors.h"
 #include "buffer/MWBuf.h"
-#include "core/CmdParam.h"
-#include "core/Errors.h"
+#include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
@@ -298,7 +298,7 @@ void TChangePipeline::Publish(const MTBitmap* image, const TDataInf& data, int m
             throw Exception("壁紙を設定できませんでした: " + set.reason);
     }
     if (mode == cmChange && Setting().SystemBool(sbPlaySound) && data.Data.PlaySound) {
-        const bool wait = ParamOption().HasOption("/S");
+        const bool wait = WaitForSound;
         if (data.Flag(difSndRandom)) {
             try {
                 WaveBuffer().PlayWave(WaveBuffer().GetNext(), wait);

@@ -1,6 +1,6 @@
 // The JPEG XL import plug-in: bare code streams and containers, the first frame, turned
 // as the file says, transparency laid on white.
-#include "susie/common/SpiCommon.h"
+#include "sources/loaders/common/SpiCommon.h"
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>

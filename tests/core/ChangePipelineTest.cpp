@@ -1,4 +1,4 @@
-#include "compose/ChangePipeline.h"
+#include "core/ChangePipeline.h"
 
 #include "TestSupport.h"
 #include "buffer/MWBuf.h"
@@ -116,7 +116,7 @@ TEST_F(ChangePipelineTest, ModesDecideDesktopAndSound) {
     data.Data.PlaySound = 1;
     data.WaveFile = "/snd/chime.wav";
     Setting().SetSystemBool(sbPlaySound, true);
-    ParamOption().AddParam("/S");
+    Pipeline().WaitForSound = true; // "/S"
     const struct {
         int mode;
         size_t sets;
