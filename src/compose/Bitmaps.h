@@ -38,6 +38,8 @@ struct TPictureFormat {
     // Returns an mtgdi result code and, on failure, may say why.
     int (*read)(const std::string& path, const TLoadHint& hint, BitmapPtr& bitmap,
                 std::string& why);
+    // Whether the file's first bytes are of this format; null: the reader decides.
+    bool (*sniff)(const uint8_t* head, size_t size) = nullptr;
 };
 
 // A new bitmap of one colour.

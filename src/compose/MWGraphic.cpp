@@ -51,12 +51,47 @@ int Quality() {
 namespace {
 const size_t kBuiltInFormats = 5;
 
+bool IsBmp(const uint8_t* head, size_t size) {
+    return size >= 2 && head[0] == 'B' && head[1] == 'M';
+}
+
+bool IsIcon(const uint8_t* head, size_t size) {
+    return size >= 4 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) &&
+           head[3] == 0;
+}
+
+bool IsJpeg(const uint8_t* head, size_t size) {
+    return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
 std::vector<TPictureFormat>& FormatTable() {
     static std::vector<TPictureFormat> formats = {
-        {"bmp", &ReadBmp},  {"ico", &ReadIcon},  {"cur", &ReadIcon},
-        {"jpg", &ReadJpeg}, {"jpeg", &ReadJpeg},
+        {"bmp", &ReadBmp, &IsBmp},    {"ico", &ReadIcon, &IsIcon},   {"cur", &ReadIcon, &IsIcon},
+        {"jpg", &ReadJpeg, &IsJpeg}, {"jpeg", &ReadJpeg, &IsJpeg},
     };
     return formats;
+}
+
+// The reader for a file: its extension's, unless the file's first bytes say it is another
+// built-in format (a JPEG saved as ".bmp"); null when no format has the extension.
+const TPictureFormat* ReaderFor(const std::string& fileName) {
+    const std::string extension = UpperAscii(ExtensionOf(fileName));
+    const TPictureFormat* named = nullptr;
+    for (const TPictureFormat& format : FormatTable())
+        if (UpperAscii(format.extension) == extension) {
+            named = &format;
+            break;
+        }
+    if (!named || !named->sniff)
+        return named;
+    const std::string head = ReadFileHead(fileName, 16);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(head.data());
+    if (named->sniff(bytes, head.size()))
+        return named;
+    for (size_t i = 0; i < kBuiltInFormats; ++i)
+        if (FormatTable()[i].sniff(bytes, head.size()))
+            return &FormatTable()[i];
+    return named;
 }
 } // namespace
 
@@ -100,10 +135,8 @@ uint8_t TGraphicServer::LoadPicture(const std::string& fileName, BitmapPtr& bitm
                      std::to_string(kMaxPictureFileBytes >> 20) + " MiB are read)";
         return lrUnreadable;
     }
-    const std::string extension = UpperAscii(ExtensionOf(fileName));
-    for (const TPictureFormat& format : Formats()) {
-        if (UpperAscii(format.extension) != extension)
-            continue;
+    if (const TPictureFormat* reader = ReaderFor(fileName)) {
+        const TPictureFormat& format = *reader;
         try {
             BitmapPtr loaded;
             if (format.read(fileName, hint, loaded, lastError_) != MT_OK || !loaded) {

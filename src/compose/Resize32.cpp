@@ -1,11 +1,10 @@
 #include "Resize32.h"
 
 #include "platform/Paths.h"
+#include "platform/SharedLibrary.h"
 #include "scaler/resize32.h"
 
 #include <vector>
-
-#include <dlfcn.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -25,24 +24,25 @@ using FreeFn = Resize32FreeFn;
 
 // The module, loaded once for the run: scaling is frequent, and a module that is loaded
 // and unloaded again for every picture gains nothing.
-void* ScalerModule() {
-    static void* const library = []() -> void* {
-        const std::string path = ProgramFolder() + kScalerModule;
+const SharedLibrary* ScalerModule() {
+    static const std::unique_ptr<SharedLibrary> library = [] {
         // By its full path only: a module of that name elsewhere on the search path is
         // never loaded in its place.
-        return FileExists(path) ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+        std::string why;
+        return SharedLibrary::Open(ProgramFolder() + kScalerModule, why);
     }();
-    return library;
+    return library.get();
 }
 
 class RowStream final : public TResize::Stream {
 public:
-    RowStream(void* library, const MTBitmap* source, int width, int height, int quality)
+    RowStream(const SharedLibrary& library, const MTBitmap* source, int width, int height,
+              int quality)
         : source_(source), out_(mtgdi_create(width, height, MT_PF24)) {
-        plan_ = reinterpret_cast<PlanFn>(dlsym(library, "resize32_plan"));
-        needed_ = reinterpret_cast<NeededFn>(dlsym(library, "resize32_rows_needed"));
-        row_ = reinterpret_cast<RowFn>(dlsym(library, "resize32_row"));
-        free_ = reinterpret_cast<FreeFn>(dlsym(library, "resize32_free"));
+        plan_ = reinterpret_cast<PlanFn>(library.Symbol("resize32_plan"));
+        needed_ = reinterpret_cast<NeededFn>(library.Symbol("resize32_rows_needed"));
+        row_ = reinterpret_cast<RowFn>(library.Symbol("resize32_row"));
+        free_ = reinterpret_cast<FreeFn>(library.Symbol("resize32_free"));
         if (!plan_ || !needed_ || !row_ || !free_ || !out_)
             return;
         plan = plan_(mtgdi_width(source), mtgdi_height(source), width, height, quality);
@@ -102,12 +102,12 @@ std::unique_ptr<TResize::Stream> TResize::StartStream(const MTBitmap* source, in
                                                       int quality) {
     if (!library_ || !source || mtgdi_format(source) != MT_PF24 || width < 1 || height < 1)
         return nullptr;
-    return std::make_unique<RowStream>(library_, source, width, height, quality);
+    return std::make_unique<RowStream>(*library_, source, width, height, quality);
 }
 
 TResize::TResize() : library_(ScalerModule()) {
     if (library_)
-        scale_ = reinterpret_cast<Resize32ScaleFn>(dlsym(library_, "resize32_scale"));
+        scale_ = reinterpret_cast<Resize32ScaleFn>(library_->Symbol("resize32_scale"));
 }
 
 TResize::~TResize() = default;

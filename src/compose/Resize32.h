@@ -8,6 +8,8 @@
 
 namespace muralto {
 
+class SharedLibrary;
+
 extern const char* const kScalerModule; // "RESIZE32.so"
 
 class TResize {
@@ -27,7 +29,7 @@ public:
     std::unique_ptr<Stream> StartStream(const MTBitmap* source, int width, int height, int quality);
 
 private:
-    void* library_ = nullptr;
+    const SharedLibrary* library_ = nullptr;
     MTBitmap* (*scale_)(const MTBitmap*, int32_t, int32_t, int32_t) = nullptr; // Resize32ScaleFn
 };
 

@@ -14,6 +14,8 @@ public:
 };
 
 std::string ReadWholeFile(const std::string& path);                        // throws FileError
+// Up to the first count bytes of a file; empty when it cannot be read.
+std::string ReadFileHead(const std::string& path, size_t count);
 void WriteFileAtomically(const std::string& path, std::string_view bytes); // throws FileError
 // The same for a file made of pieces, written one after another without joining them.
 void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces);

@@ -28,5 +28,7 @@ std::string Environment(const char* name);        // empty when unset
 std::string XdgFolder(const char* variable, const char* fallbackBelowHome);
 // The folder with links resolved (the path itself when it cannot be resolved).
 std::string RealFolder(const std::string& path);
+// The process's working folder; empty when it cannot be told (removed meanwhile).
+std::string CurrentFolder();
 
 } // namespace muralto

@@ -309,8 +309,7 @@ void TSPIs::LoadPlugins(const std::string& mask) {
         folders.push_back(program);
     if (SearchOptions & (1u << spsCurrentDir)) {
         // Code is only loaded from the current folder when it is one of ours anyway.
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) {
+        if (const std::string cwd = CurrentFolder(); !cwd.empty()) {
             const std::string current = WithSlash(RealFolder(cwd));
             if (current == WithSlash(RealFolder(program)) ||
                 (!pluginFolder.empty() && current == WithSlash(RealFolder(pluginFolder))))

@@ -173,6 +173,20 @@ TEST_F(MWGraphicTest, JpegCutShortIsUnreadable) {
 }
 
 // Older 32-bit icons leave every alpha byte zero and rely on their AND mask.
+// A picture saved under another format's extension is read by what its bytes are.
+TEST_F(MWGraphicTest, AMisnamedPictureIsReadByItsFirstBytes) {
+    const std::string jpg = home / "photo.jpg";
+    ASSERT_EQ(Run("cjpeg -quality 85 -outfile '" + jpg + "' '" + home / "photo.ppm" + "'"), 0);
+    ASSERT_EQ(Run("convert '" + home / "photo.ppm" + "' BMP3:'" + home / "photo.bmp" + "'"), 0);
+    std::filesystem::copy_file(jpg, home / "jpeg-named.bmp");
+    std::filesystem::copy_file(home / "photo.bmp", home / "bitmap-named.jpg");
+    for (const char* name : {"jpeg-named.bmp", "bitmap-named.jpg"}) {
+        BitmapPtr b;
+        EXPECT_EQ(server.LoadPicture(home / name, b), lrLoaded) << name;
+        EXPECT_TRUE(b) << name;
+    }
+}
+
 TEST_F(MWGraphicTest, IconWithoutAlphaUsesItsMask) {
     BitmapPtr icon = Load(test::Fixture("compose/icon-32bit-zero-alpha.ico"));
     ASSERT_TRUE(icon);
