@@ -57,8 +57,9 @@ void TDirMon::SetFilter(uint8_t filter) {
         Restart();
 }
 
-TMonitoring::TMonitoring() {
-    watcher_.OnLimit = [](const std::string& message) { Platform().prompt->ShowError(message); };
+TMonitoring::TMonitoring(std::unique_ptr<FolderWatcher> watcher)
+    : watcher_(watcher ? std::move(watcher) : std::make_unique<InotifyFolderWatcher>()) {
+    watcher_->OnLimit = [](const std::string& message) { Platform().prompt->ShowError(message); };
 }
 
 TMonitoring::~TMonitoring() {
@@ -110,7 +111,7 @@ void TMonitoring::SetActive(bool active) {
         if (active)
             f->SetActive(true);
     }
-    watcher_.Changed(); // drop what came before
+    watcher_->Changed(); // drop what came before
     if (active) {
         if (!timer_ && QCoreApplication::instance()) {
             timer_ = std::make_unique<QTimer>();
@@ -151,7 +152,7 @@ void TMonitoring::SetInterval(int milliseconds) {
 void TMonitoring::Poll() {
     if (folders_.empty())
         return;
-    const std::set<int> changed = watcher_.Changed();
+    const std::set<int> changed = watcher_->Changed();
     if (changed.empty())
         return;
     // The handler may change the list: collect the folders first.

@@ -49,7 +49,8 @@ private:
 
 class TMonitoring {
 public:
-    TMonitoring();
+    // Watching through the system's notification unless a watcher is given.
+    explicit TMonitoring(std::unique_ptr<FolderWatcher> watcher = nullptr);
     ~TMonitoring();
     TMonitoring(const TMonitoring&) = delete;
     TMonitoring& operator=(const TMonitoring&) = delete;
@@ -80,11 +81,11 @@ public:
     void Poll();
     std::function<void(const std::string& folder)> OnChange;
 
-    FolderWatcher& Watcher() { return watcher_; }
+    FolderWatcher& Watcher() { return *watcher_; }
 
 private:
     std::vector<std::unique_ptr<TDirMon>> folders_;
-    FolderWatcher watcher_;
+    std::unique_ptr<FolderWatcher> watcher_;
     std::unique_ptr<QTimer> timer_;
     bool active_ = false;
     bool subTree_ = false;

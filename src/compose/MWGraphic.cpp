@@ -66,7 +66,7 @@ bool IsJpeg(const uint8_t* head, size_t size) {
 
 std::vector<TPictureFormat>& FormatTable() {
     static std::vector<TPictureFormat> formats = {
-        {"bmp", &ReadBmp, &IsBmp},    {"ico", &ReadIcon, &IsIcon},   {"cur", &ReadIcon, &IsIcon},
+        {"bmp", &ReadBmp, &IsBmp},   {"ico", &ReadIcon, &IsIcon},  {"cur", &ReadIcon, &IsIcon},
         {"jpg", &ReadJpeg, &IsJpeg}, {"jpeg", &ReadJpeg, &IsJpeg},
     };
     return formats;

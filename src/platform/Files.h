@@ -13,7 +13,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string ReadWholeFile(const std::string& path);                        // throws FileError
+std::string ReadWholeFile(const std::string& path); // throws FileError
 // Up to the first count bytes of a file; empty when it cannot be read.
 std::string ReadFileHead(const std::string& path, size_t count);
 void WriteFileAtomically(const std::string& path, std::string_view bytes); // throws FileError

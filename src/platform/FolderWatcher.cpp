@@ -44,14 +44,14 @@ std::string WatchLimit() {
 
 } // namespace
 
-FolderWatcher::FolderWatcher() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+InotifyFolderWatcher::InotifyFolderWatcher() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
-FolderWatcher::~FolderWatcher() {
+InotifyFolderWatcher::~InotifyFolderWatcher() {
     if (fd_ >= 0)
         close(fd_);
 }
 
-bool FolderWatcher::AddOne(int key, const std::string& folder) {
+bool InotifyFolderWatcher::AddOne(int key, const std::string& folder) {
     // IN_MASK_ADD: a folder another key watches keeps what that key asked for too.
     const int wd = inotify_add_watch(fd_, folder.c_str(), entries_[key].mask | IN_MASK_ADD);
     if (wd < 0) {
@@ -67,7 +67,7 @@ bool FolderWatcher::AddOne(int key, const std::string& folder) {
     return true;
 }
 
-void FolderWatcher::AddTree(int key, const std::string& folder) {
+void InotifyFolderWatcher::AddTree(int key, const std::string& folder) {
     // Every folder below, once each (a link back up the tree is not followed again).
     std::set<std::string> seen;
     std::vector<std::string> pending{WithSlash(folder)};
@@ -84,7 +84,7 @@ void FolderWatcher::AddTree(int key, const std::string& folder) {
     }
 }
 
-int FolderWatcher::Watch(const std::string& folder, bool subTree, unsigned changes) {
+int InotifyFolderWatcher::Watch(const std::string& folder, bool subTree, unsigned changes) {
     if (fd_ < 0 || folder.empty() || !FolderExists(folder))
         return -1;
     const int key = nextKey_++;
@@ -103,7 +103,7 @@ int FolderWatcher::Watch(const std::string& folder, bool subTree, unsigned chang
     return key;
 }
 
-void FolderWatcher::Unwatch(int key) {
+void InotifyFolderWatcher::Unwatch(int key) {
     const auto found = entries_.find(key);
     if (found == entries_.end())
         return;
@@ -120,7 +120,7 @@ void FolderWatcher::Unwatch(int key) {
     entries_.erase(found);
 }
 
-std::set<int> FolderWatcher::Changed() {
+std::set<int> InotifyFolderWatcher::Changed() {
     std::set<int> changed;
     if (fd_ < 0)
         return changed;

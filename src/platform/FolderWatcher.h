@@ -1,7 +1,8 @@
 #pragma once
-// Change notification for folders on inotify: one descriptor for many watched folders,
-// polled without waiting. A folder watched with its sub-tree gets a watch per sub-folder,
-// kept up to date as folders appear and vanish.
+// Change notification for folders, polled without waiting: the interface, the inotify
+// watcher (one descriptor for many watched folders; a folder watched with its sub-tree
+// gets a watch per sub-folder, kept up to date as folders appear and vanish), and a fake
+// for tests.
 #include <functional>
 #include <map>
 #include <set>
@@ -22,20 +23,28 @@ enum FolderChanges : unsigned {
 
 class FolderWatcher {
 public:
-    FolderWatcher();
-    ~FolderWatcher();
-    FolderWatcher(const FolderWatcher&) = delete;
-    FolderWatcher& operator=(const FolderWatcher&) = delete;
-
+    virtual ~FolderWatcher() = default;
     // A key for the watch, or -1 when the folder cannot be watched (it is then never
     // reported).
-    int Watch(const std::string& folder, bool subTree, unsigned changes);
-    void Unwatch(int key);
+    virtual int Watch(const std::string& folder, bool subTree, unsigned changes) = 0;
+    virtual void Unwatch(int key) = 0;
     // The keys whose folders changed since the last call, each once; drains the events.
     // When the system dropped events (its queue overflowed), every key is reported.
-    std::set<int> Changed();
+    virtual std::set<int> Changed() = 0;
     // Told once per watcher when the system's limit of watches stops a folder.
     std::function<void(const std::string& message)> OnLimit;
+};
+
+class InotifyFolderWatcher final : public FolderWatcher {
+public:
+    InotifyFolderWatcher();
+    ~InotifyFolderWatcher() override;
+    InotifyFolderWatcher(const InotifyFolderWatcher&) = delete;
+    InotifyFolderWatcher& operator=(const InotifyFolderWatcher&) = delete;
+
+    int Watch(const std::string& folder, bool subTree, unsigned changes) override;
+    void Unwatch(int key) override;
+    std::set<int> Changed() override;
 
 private:
     struct Entry {
@@ -54,6 +63,28 @@ private:
     // wd -> key -> folder: one folder watched under two keys ("/p" and "/p/", a sub-folder
     // of a watched tree) has one descriptor, which stays while any key holds it.
     std::map<int, std::map<int, std::string>> byDescriptor_;
+};
+
+// For tests: every folder is watchable; Changed answers what the test put in changed.
+class FakeFolderWatcher final : public FolderWatcher {
+public:
+    int Watch(const std::string& folder, bool, unsigned) override {
+        watched[nextKey] = folder;
+        return nextKey++;
+    }
+    void Unwatch(int key) override { watched.erase(key); }
+    std::set<int> Changed() override {
+        std::set<int> keys;
+        for (const auto& [key, folder] : watched)
+            if (changed.count(folder))
+                keys.insert(key);
+        changed.clear();
+        return keys;
+    }
+    // Folders to report at the next poll; reported only while watched.
+    std::set<std::string> changed;
+    std::map<int, std::string> watched;
+    int nextKey = 0;
 };
 
 } // namespace muralto

@@ -43,6 +43,29 @@ TEST_F(DirMonTest, EachChangedFolderOncePerPoll) {
     EXPECT_TRUE(reported.empty());
 }
 
+// Reports follow the list's order whatever order the system gives; the handler may change
+// the list meanwhile; a monitoring turned off watches nothing.
+TEST_F(DirMonTest, ReportsInListOrderWhileTheHandlerChangesTheList) {
+    auto fake = std::make_unique<FakeFolderWatcher>();
+    FakeFolderWatcher& watcher = *fake;
+    TMonitoring m(std::move(fake));
+    m.OnChange = [&](const std::string& folder) {
+        reported.push_back(folder);
+        if (m.Count() == 3)
+            m.RemoveFolder(0);
+    };
+    for (const char* folder : {"/a", "/b", "/c"})
+        m.AddFolder(folder, true);
+    m.SetActive(true);
+    EXPECT_EQ(watcher.watched.size(), 3u);
+    watcher.changed = {"/c", "/a"};
+    m.Poll();
+    EXPECT_EQ(reported, (std::vector<std::string>{"/a", "/c"}));
+    EXPECT_EQ(m.Count(), 2);
+    m.SetActive(false);
+    EXPECT_TRUE(watcher.watched.empty());
+}
+
 TEST_F(DirMonTest, ChangesWhileOffAreForgotten) {
     TMonitoring m;
     Watch(m);

@@ -14,7 +14,7 @@ namespace {
 // leaves the other watching.
 TEST(FolderWatcher, OneFolderUnderTwoKeys) {
     test::TempDir dir;
-    FolderWatcher watcher;
+    InotifyFolderWatcher watcher;
     const std::string folder = dir / "p";
     std::filesystem::create_directories(folder);
     const int plain = watcher.Watch(folder, false, fcFileName);
@@ -30,7 +30,7 @@ TEST(FolderWatcher, OneFolderUnderTwoKeys) {
 // again, instead of the overflow being dropped.
 TEST(FolderWatcher, AnOverflowReportsEveryFolder) {
     test::TempDir dir;
-    FolderWatcher watcher;
+    InotifyFolderWatcher watcher;
     std::filesystem::create_directories(dir / "busy");
     std::filesystem::create_directories(dir / "quiet");
     const int busy = watcher.Watch(dir / "busy", false, fcFileName | fcLastWrite);
