@@ -7,6 +7,7 @@
 #include "core/ChangePipeline.h"
 #include "core/CmdParam.h"
 #include "core/DataFiles.h"
+#include "core/ProgramState.h"
 #include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
@@ -75,44 +76,26 @@ void ProgramTest::SetUp() {
     setenv("XDG_DATA_HOME", (home / "xdg-data").c_str(), 1);
     setenv("MURALTO_REGISTRY", (home / "registry.db").c_str(), 1);
     CloseSettingsRegistry();
-    FormatNames() = TFormatNames();
     UseFakeServices();
     SeedRandom(12345);
-    ParamOption().Clear();
-    CommandOptions() = TCommandOptions();
-    Setting() = TSetting();
+    state_ = std::make_unique<TProgramState>();
+    // What the tests assume of the state they start from: a group, any file name, sorted
+    // lists, no holidays, and a pipeline whose decorations and effects a test adds itself.
     Setting().CurrentUser = "Default";
-    ResetDataFileStates();
-    SetDefaultDataMode(false);
     for (TCustomFileBuffer* buffer : {static_cast<TCustomFileBuffer*>(&WallpaperBuffer()),
                                       static_cast<TCustomFileBuffer*>(&WaveBuffer()),
                                       static_cast<TCustomFileBuffer*>(&TextuerBuffer())}) {
-        buffer->Clear();
-        buffer->Monitoring.Clear();
         buffer->Files.SetSorted(true);
         buffer->Remain.SetSorted(true);
         buffer->SetMask("*.*");
-        buffer->ScanSubFolders = false;
-        buffer->FromStockOnScan = false;
     }
-    WallpaperBuffer().CurrentFile.clear();
-    Pipeline().Decorations = {nullptr, nullptr, nullptr};
-    CalenderList().Clear();
     CalenderList().Holidays().LoadFromText("");
-    AnnoList().Clear();
-    DrawNameList().Clear();
-    DrawNameList().FileName.clear();
-    DeskTop().SetCalculation(ctScreen);
-    DeskTop().SpiFlags.reset();
-    Pipeline().WaitForSound = false;
+    Pipeline().Decorations = {nullptr, nullptr, nullptr};
     Pipeline().Effects = nullptr;
 }
 
 void ProgramTest::TearDown() {
-    for (TCustomFileBuffer* buffer : {static_cast<TCustomFileBuffer*>(&WallpaperBuffer()),
-                                      static_cast<TCustomFileBuffer*>(&WaveBuffer()),
-                                      static_cast<TCustomFileBuffer*>(&TextuerBuffer())})
-        buffer->Clear();
+    state_.reset();
     CloseSettingsRegistry();
     unsetenv("MURALTO_HOME");
     unsetenv("MURALTO_REGISTRY");

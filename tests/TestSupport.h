@@ -1,11 +1,13 @@
 #pragma once
-// Shared set-up of the tests: a private program folder, fake services and a clean state of
-// the run's process-wide objects.
+// Shared set-up of the tests: a private program folder, fake services and a fresh state of
+// the program.
+#include "core/ProgramState.h"
 #include "platform/mtgdi/Bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,13 +38,16 @@ BitmapPtr ReadBmpFile(const std::string& path);
 // Same size and the same colour at every pixel, whatever the formats.
 bool SamePixels(const MTBitmap* a, const MTBitmap* b);
 
-// Fakes in, process-wide objects reset, MURALTO_HOME and XDG_RUNTIME_DIR pointed at a
-// fresh folder of the fixture.
+// Fakes in, a fresh program state, MURALTO_HOME and XDG_RUNTIME_DIR pointed at a fresh
+// folder of the fixture.
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     TempDir home;
+
+private:
+    std::unique_ptr<TProgramState> state_;
 };
 
 struct ProcessResult {

@@ -1,5 +1,7 @@
 #include "DataInf.h"
 
+#include "base/Current.h"
+
 #include "platform/Text.h"
 #include "settings/Options.h"
 
@@ -7,11 +9,7 @@
 
 namespace muralto {
 
-namespace {
-
-bool defaultDataMode = false;
-
-} // namespace
+namespace {} // namespace
 
 std::string ReadStoredName(TMemoryStream& stream, int32_t length) {
     if (length < 1)
@@ -30,14 +28,14 @@ int32_t StoredNameLength(const std::string& name) {
 }
 
 bool DefaultDataMode() {
-    return defaultDataMode;
+    return Current<TDefaultDataMode>("the default-data mode").on;
 }
 void SetDefaultDataMode(bool on) {
-    defaultDataMode = on;
+    Current<TDefaultDataMode>("the default-data mode").on = on;
 }
 
 TDataInf::TDataInf(TRecordOwner* owner, const TDataInfRec& source) : Owner(owner) {
-    if (!defaultDataMode) {
+    if (!DefaultDataMode()) {
         Data = source;
         return;
     }

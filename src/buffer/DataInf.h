@@ -76,6 +76,10 @@ private:
 };
 
 // Default-data mode: while on, new registrations take the settings' defaults.
+// "/DEF": new registrations take the settings' default record and names.
+struct TDefaultDataMode {
+    bool on = false;
+};
 bool DefaultDataMode();
 void SetDefaultDataMode(bool on);
 

@@ -2,6 +2,7 @@
 
 #include "FolderScan.h"
 #include "StmList.h"
+#include "base/Current.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -764,18 +765,15 @@ void TTextuerBuffer::SaveToStream(TMemoryStream& stream) {
 // ---------------------------------------------------------------- the run's buffers
 
 TFileBuffer& WallpaperBuffer() {
-    static TFileBuffer buffer;
-    return buffer;
+    return Current<TFileBuffer>("the wallpaper buffer");
 }
 
 TWaveBuffer& WaveBuffer() {
-    static TWaveBuffer buffer;
-    return buffer;
+    return Current<TWaveBuffer>("the sound buffer");
 }
 
 TTextuerBuffer& TextuerBuffer() {
-    static TTextuerBuffer buffer;
-    return buffer;
+    return Current<TTextuerBuffer>("the texture buffer");
 }
 
 } // namespace muralto

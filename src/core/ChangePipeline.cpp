@@ -1,5 +1,7 @@
 #include "ChangePipeline.h"
 
+#include "base/Current.h"
+
 #include "decor/OptList.h"
 #include "effects/EffectList.h"
 
@@ -386,14 +388,7 @@ void TChangePipeline::ChangeWallpaper(bool guarded) {
 }
 
 TChangePipeline& Pipeline() {
-    static TChangePipeline pipeline;
-    static const bool connected = [] {
-        pipeline.Decorations = {&DrawNameList(), &AnnoList(), &CalenderList()};
-        pipeline.Effects = &EffectList();
-        return true;
-    }();
-    (void)connected;
-    return pipeline;
+    return Current<TChangePipeline>("the change pipeline");
 }
 
 } // namespace muralto

@@ -1,5 +1,7 @@
 #include "CmdParam.h"
 
+#include "base/Current.h"
+
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
@@ -65,8 +67,7 @@ void TParamOption::AddParam(const std::string& argument) {
 }
 
 TParamOption& ParamOption() {
-    static TParamOption options;
-    return options;
+    return Current<TParamOption>("the command line");
 }
 
 // ---------------------------------------------------------------- the options
@@ -148,8 +149,7 @@ std::string CommandLineHelp() {
 }
 
 TCommandOptions& CommandOptions() {
-    static TCommandOptions options;
-    return options;
+    return Current<TCommandOptions>("the command-line options");
 }
 
 } // namespace muralto

@@ -1,5 +1,7 @@
 #include "DataFiles.h"
 
+#include "base/Current.h"
+
 #include "CmdParam.h"
 #include "InstanceCheck.h"
 #include "buffer/MWBuf.h"
@@ -21,14 +23,12 @@ const char* const kBufferFileName = "BUFFERS.MWF";
 namespace {
 
 std::map<std::string, TDataFileState>& States() {
-    static std::map<std::string, TDataFileState> states;
-    return states;
+    return Current<TDataFileRecords>("the data files").states;
 }
 
 // Each data file as this process last read or wrote it.
 std::map<std::string, FileStamp>& Stamps() {
-    static std::map<std::string, FileStamp> stamps;
-    return stamps;
+    return Current<TDataFileRecords>("the data files").stamps;
 }
 
 std::string PrepareDataFolder() {

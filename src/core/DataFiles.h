@@ -2,6 +2,9 @@
 // Loading and saving all data files of the group in use. A data file that fails to load
 // is reported and marked: before the next save writes over it, it is kept aside as
 // "<name>.damaged", so nothing the user had is lost.
+#include "platform/Files.h"
+
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,13 @@ class FileLock;
 extern const char* const kBufferFileName; // "BUFFERS.MWF"
 
 enum class TDataFileState { NotLoaded, Loaded, Failed };
+
+// What the run knows of the group's data files: how each loaded, and the stamp each had
+// when this process last read or wrote it.
+struct TDataFileRecords {
+    std::map<std::string, TDataFileState> states;
+    std::map<std::string, FileStamp> stamps;
+};
 
 // Returns one message per data file that failed to load (also shown to the user).
 std::vector<std::string> LoadData();

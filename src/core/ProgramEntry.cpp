@@ -4,6 +4,7 @@
 #include "CmdParam.h"
 #include "DataFiles.h"
 #include "InstanceCheck.h"
+#include "ProgramState.h"
 #include "Unit1.h"
 #include "buffer/ExtReg.h"
 #include "buffer/MWBuf.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace muralto {
 
@@ -36,19 +38,20 @@ void ChooseDisplayPlatform() {
 } // namespace
 
 int RunProgram(int argc, char** argv) {
-    ParamOption() = TParamOption::FromMain(argc, argv);
-    for (const std::string& argument : ParamOption().Arguments())
-        if (argument == "--help" || argument == "-h") {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(CommandLineHelp().c_str(), stdout);
             return 0;
         }
-    CommandOptions() = ReadCommandOptions(ParamOption());
-    DeskTop().SpiFlags = CommandOptions().SpiFlags;
-    Pipeline().WaitForSound = CommandOptions().WaitForSound;
     ChooseDisplayPlatform();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Muralto");
     QApplication::setQuitOnLastWindowClosed(false);
+    TProgramState state;
+    ParamOption() = TParamOption::FromMain(argc, argv);
+    CommandOptions() = ReadCommandOptions(ParamOption());
+    DeskTop().SpiFlags = CommandOptions().SpiFlags;
+    Pipeline().WaitForSound = CommandOptions().WaitForSound;
     // A silent automatic exit shows no window at all: its messages go to standard error.
     const bool silent = CommandOptions().NoStartupWindows && CommandOptions().AutoExit;
     if (!silent)

@@ -1,5 +1,7 @@
 #include "OptList.h"
 
+#include "base/Current.h"
+
 #include "buffer/DataInf.h"
 #include "buffer/StmList.h"
 #include "platform/Files.h"
@@ -379,18 +381,15 @@ void TDrawNameList::DrawByName(const std::string& name, BitmapPtr& bitmap) {
 }
 
 TCalenderList& CalenderList() {
-    static TCalenderList list;
-    return list;
+    return Current<TCalenderList>("the calendar patterns");
 }
 
 TAnnoList& AnnoList() {
-    static TAnnoList list;
-    return list;
+    return Current<TAnnoList>("the date patterns");
 }
 
 TDrawNameList& DrawNameList() {
-    static TDrawNameList list;
-    return list;
+    return Current<TDrawNameList>("the file-name patterns");
 }
 
 } // namespace muralto

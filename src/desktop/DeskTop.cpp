@@ -1,5 +1,7 @@
 #include "DeskTop.h"
 
+#include "base/Current.h"
+
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
@@ -78,8 +80,7 @@ SetResult TDeskTop::SetWallpaper(const std::string& path) {
 }
 
 TDeskTop& DeskTop() {
-    static TDeskTop desktop;
-    return desktop;
+    return Current<TDeskTop>("the desktop");
 }
 
 // ---------------------------------------------------------------- TTaskBar

@@ -1,5 +1,7 @@
 #include "EffectList.h"
 
+#include "base/Current.h"
+
 #include "buffer/StmList.h"
 #include "platform/Text.h"
 
@@ -75,8 +77,7 @@ void TEffectList::RunPatternByName(const std::string& name, BitmapPtr& bitmap) {
 }
 
 TEffectList& EffectList() {
-    static TEffectList list;
-    return list;
+    return Current<TEffectList>("the effect patterns");
 }
 
 } // namespace muralto

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "QXReg.h"
+#include "base/Current.h"
 #include "base/Errors.h"
 #include "desktop/DeskTop.h"
 #include "platform/Files.h"
@@ -31,8 +32,7 @@ TFormatNames::TFormatNames()
 }
 
 TFormatNames& FormatNames() {
-    static TFormatNames names;
-    return names;
+    return Current<TFormatNames>("the date names");
 }
 
 namespace {
@@ -682,8 +682,7 @@ void TSetting::SetProcLevel(uint8_t level) {
 }
 
 TSetting& Setting() {
-    static TSetting setting;
-    return setting;
+    return Current<TSetting>("the settings");
 }
 
 // ---------------------------------------------------------------- values as text

@@ -1,5 +1,7 @@
 #include "SPIs.h"
 
+#include "base/Current.h"
+
 #include "platform/SharedLibrary.h"
 
 #include "compose/MWGraphic.h"
@@ -364,7 +366,10 @@ TSPIs& LoadPictureLoaders() {
     // The format registry is made first, so it outlives the host, which unregisters its
     // formats when the program ends.
     TGraphicServer::Formats();
-    static TSPIs host;
+    std::unique_ptr<TSPIs>& made = Current<TPictureLoaders>("the picture loaders").host;
+    if (!made)
+        made = std::make_unique<TSPIs>();
+    TSPIs& host = *made;
     if (host.Count() > 0)
         return host;
     const TSetting& s = Setting();

@@ -95,6 +95,10 @@ bool SPIs1PictureRegister(TSPI& plugin, const std::string& extension, const std:
 // The program's host: made once, searching the folders "SusiePluginLoad" and
 // "PluginFolder" name and always the program folder, whose plug-ins ship with the
 // program; the registration filter installed. Returns the host.
+// The run's host, made and loaded at the first call.
+struct TPictureLoaders {
+    std::unique_ptr<TSPIs> host;
+};
 TSPIs& LoadPictureLoaders();
 
 // Reads a file through the plug-ins (and the built-in bitmap reader) as a picture of

@@ -15,6 +15,8 @@ struct FormatCase {
 };
 
 // Monday 9 March 2026, 14:05:07.042, with the program's default names.
+const TFormatNames kDefaultNames;
+
 TEST(FormatDateTime, EveryLetterWithTheDefaultNames) {
     const TDateTime when = At(2026, 3, 9, 14, 5, 7, 42);
     const FormatCase cases[] = {
@@ -63,7 +65,8 @@ TEST(FormatDateTime, EveryLetterWithTheDefaultNames) {
         {"月d日", "月9日"},
     };
     for (const FormatCase& c : cases)
-        EXPECT_EQ(FormatDateTime(c.format, when), c.expected) << "format " << c.format;
+        EXPECT_EQ(FormatDateTime(c.format, when, kDefaultNames), c.expected)
+            << "format " << c.format;
 }
 
 TEST(FormatDateTime, SeparatorsAndNamesComeFromTheSettings) {
@@ -93,15 +96,15 @@ TEST(FormatDateTime, EraNamesAndYearsAcrossEveryBoundary) {
         {At(2019, 5, 1), "令和 1"},  {At(2026, 12, 11), "令和 8"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatDateTime("gg e", c.when), c.expected) << c.expected;
-    EXPECT_EQ(FormatDateTime("g", At(1989, 1, 7, 23, 59, 59)), "昭");
-    EXPECT_EQ(FormatDateTime("g", At(1989, 1, 8)), "平");
+        EXPECT_EQ(FormatDateTime("gg e", c.when, kDefaultNames), c.expected) << c.expected;
+    EXPECT_EQ(FormatDateTime("g", At(1989, 1, 7, 23, 59, 59), kDefaultNames), "昭");
+    EXPECT_EQ(FormatDateTime("g", At(1989, 1, 8), kDefaultNames), "平");
 }
 
 TEST(FormatDateTime, TwelveHourClockAtMidnightAndNoon) {
-    EXPECT_EQ(FormatDateTime("h ampm", At(2026, 1, 1, 0, 30)), "12 午前");
-    EXPECT_EQ(FormatDateTime("h ampm", At(2026, 1, 1, 12, 0)), "12 午後");
-    EXPECT_EQ(FormatDateTime("h", At(2026, 1, 1, 0, 30)), "0");
+    EXPECT_EQ(FormatDateTime("h ampm", At(2026, 1, 1, 0, 30), kDefaultNames), "12 午前");
+    EXPECT_EQ(FormatDateTime("h ampm", At(2026, 1, 1, 12, 0), kDefaultNames), "12 午後");
+    EXPECT_EQ(FormatDateTime("h", At(2026, 1, 1, 0, 30), kDefaultNames), "0");
 }
 
 TEST(FormatDateTime, WeekdaysAndMonthLengths) {

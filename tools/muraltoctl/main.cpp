@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "core/ProgramState.h"
 #include "platform/Memory.h"
 
 #include <QGuiApplication>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     else
         application = std::make_unique<QCoreApplication>(qtArgc, argv);
     try {
+        muralto::TProgramState state;
         const int status = muraltoctl::Run(args);
         // Everything is written by now: the lists of a large buffer need not be freed
         // one record at a time on the way out.
