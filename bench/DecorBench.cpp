@@ -26,13 +26,15 @@ BitmapPtr Wallpaper() {
 
 // Draws the item on a fresh copy of the wallpaper each round; only the drawing is timed.
 template <class List, class Item>
-void TimeDrawing(benchmark::State& state, List& list, Item& item) {
+void TimeDrawing(benchmark::State& state, List& list, Item& item,
+                 const std::string& fileName = {}) {
+    const TChangeContext context = CurrentChangeContext(fileName);
     BitmapPtr picture = Wallpaper();
     for (auto _ : state) {
         state.PauseTiming();
         BitmapPtr work(mtgdi_clone(picture.get()));
         state.ResumeTiming();
-        list.DrawItem(work, &item);
+        list.DrawItem(work, &item, context);
         benchmark::DoNotOptimize(work.get());
     }
 }
@@ -77,14 +79,13 @@ BENCHMARK(BM_Date)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_FileName(benchmark::State& state) {
     UseScreen();
     TDrawNameList list;
-    list.FileName = "/home/user/Pictures/2026/海辺の朝 — 北の岬から.jpg";
     TDrawNameItem& item = list.AddItem();
     item.Font.Size = 18;
     item.Data.Position = 1;
     item.SetOption(toDrawShadow, true);
     item.SetOption(toAlphaChannel, state.range(0) == 1);
     item.Data.AlphaLevel = 64;
-    TimeDrawing(state, list, item);
+    TimeDrawing(state, list, item, "/home/user/Pictures/2026/海辺の朝 — 北の岬から.jpg");
 }
 BENCHMARK(BM_FileName)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #pragma once
 // What a wallpaper change asks of the decorations and the effects: small interfaces, so
 // the change reaches them without knowing their lists.
+#include "ChangeContext.h"
 #include "platform/mtgdi/Bitmap.h"
 
 #include <string>
@@ -13,10 +14,10 @@ public:
     virtual ~TDecorationList() = default;
     virtual int IndexOfName(const std::string& name) const = 0;
     virtual int Count() const = 0;
-    virtual void DrawByName(const std::string& name, BitmapPtr& bitmap) = 0;
-    virtual void DrawByIndex(int index, BitmapPtr& bitmap) = 0;
-    // Only the file-name list uses it: the name to draw.
-    virtual void SetFileName(const std::string& fileName) { (void)fileName; }
+    // Drawn for the change's context: its screen and task bar, its moment, its file name.
+    virtual void DrawByName(const std::string& name, BitmapPtr& bitmap,
+                            const TChangeContext& context) = 0;
+    virtual void DrawByIndex(int index, BitmapPtr& bitmap, const TChangeContext& context) = 0;
 };
 
 // The effect library and the effect patterns.

@@ -5,12 +5,10 @@
 #include "LayList.h"
 #include "Resize32.h"
 #include "base/Errors.h"
-#include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
-#include "settings/Options.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -36,14 +34,6 @@ std::string Folded(const std::string& text) {
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return out;
-}
-
-ScreenSize ScreenOf() {
-    return {DeskTop().DesktopSize(2), DeskTop().DesktopSize(5)};
-}
-
-int Quality() {
-    return Setting().Resize32Settiing ? 1 : 0;
 }
 
 } // namespace
@@ -170,25 +160,25 @@ void TGraphicServer::ToBits24(BitmapPtr& bitmap) const {
 // ---------------------------------------------------------------- resize
 
 void TGraphicServer::ResizeForDesktop(BitmapPtr& bitmap, int resizeStyle) const {
-    const int w = DeskTop().DesktopSize(0), h = DeskTop().DesktopSize(3);
+    const int w = context_.DesktopSize(0), h = context_.DesktopSize(3);
     if (w < 1 || h < 1 || !bitmap)
         return; // no desktop to fit
     switch (resizeStyle) {
     case 0: {
-        const int fallback = Setting().DefaultResizeStyle;
+        const int fallback = context_.defaultResizeStyle;
         if (fallback != 0)
             ResizeForDesktop(bitmap, fallback);
         break;
     }
     case 1:
-        ScaleExact(bitmap, w, h, Quality());
+        ScaleExact(bitmap, w, h, context_.quality);
         break;
     case 2:
-        ScaleKeepAspect(bitmap, w, h, Quality());
+        ScaleKeepAspect(bitmap, w, h, context_.quality);
         break;
     case 3:
         if (mtgdi_width(bitmap.get()) > w || mtgdi_height(bitmap.get()) > h)
-            ScaleKeepAspect(bitmap, w, h, Quality());
+            ScaleKeepAspect(bitmap, w, h, context_.quality);
         break;
     case 4: {
         static const int styles[3] = {1, 2, 3};
@@ -258,7 +248,7 @@ void TGraphicServer::ScaleKeepAspect(BitmapPtr& bitmap, int width, int height, i
 // ---------------------------------------------------------------- placement
 
 void TGraphicServer::TileToDesktop(BitmapPtr& bitmap) const {
-    const ScreenSize screen = ScreenOf();
+    const ScreenSize screen = context_.Screen();
     if (screen.width < 1 || screen.height < 1 || !bitmap)
         return;
     const int format = mtgdi_format(bitmap.get());
@@ -282,7 +272,7 @@ void TGraphicServer::TileToDesktop(BitmapPtr& bitmap) const {
 
 void TGraphicServer::CentreOnDesktop(BitmapPtr& bitmap, const MTBitmap* texture,
                                      TColor colour) const {
-    const ScreenSize screen = ScreenOf();
+    const ScreenSize screen = context_.Screen();
     if (screen.width < 1 || screen.height < 1 || !bitmap)
         return;
     ToBits24(bitmap);
@@ -296,13 +286,13 @@ void TGraphicServer::CentreOnDesktop(BitmapPtr& bitmap, const MTBitmap* texture,
     }
     int x = (mtgdi_width(canvas.get()) - mtgdi_width(bitmap.get())) / 2;
     int y = (mtgdi_height(canvas.get()) - mtgdi_height(bitmap.get())) / 2;
-    TDeskTop& desk = DeskTop();
-    if (desk.Calculation() == ctWorkArea && desk.TaskBar().BarTakesSpace()) {
-        const int edge = desk.TaskBar().BarEdge();
+    if (context_.KeepsClearOfTaskBar()) {
+        const TTaskBar bar = context_.TaskBar();
+        const int edge = bar.BarEdge();
         if (edge == 0 || edge == 3)
-            y -= desk.TaskBar().BarHeight() / 2;
+            y -= bar.BarHeight() / 2;
         else
-            x -= desk.TaskBar().BarWidth() / 2;
+            x -= bar.BarWidth() / 2;
     }
     DrawBitmap(canvas.get(), bitmap.get(), x, y);
     bitmap = std::move(canvas);
@@ -343,7 +333,7 @@ void TGraphicServer::ComposeOverTexture(BitmapPtr& bitmap, const MTBitmap* textu
 void TGraphicServer::ComposeOverColour(BitmapPtr& bitmap, int placement, TColor background,
                                        int64_t transparentKey) const {
     ToBits24(bitmap);
-    const ScreenSize screen = ScreenOf();
+    const ScreenSize screen = context_.Screen();
     if (screen.width < 1 || screen.height < 1)
         return;
     TLayerList layers;
@@ -362,14 +352,13 @@ void TGraphicServer::ComposeOverColour(BitmapPtr& bitmap, int placement, TColor 
 }
 
 void TGraphicServer::AdjustForTaskBar(BitmapPtr& bitmap) const {
-    TDeskTop& desk = DeskTop();
-    if (desk.Calculation() != ctWorkArea || !desk.TaskBar().BarTakesSpace() || !bitmap)
+    if (!context_.KeepsClearOfTaskBar() || !bitmap)
         return;
-    TTaskBar& bar = desk.TaskBar();
+    const TTaskBar bar = context_.TaskBar();
     ToBits24(bitmap);
     switch (bar.BarEdge()) {
     case 0: {
-        const ScreenSize screen = ScreenOf();
+        const ScreenSize screen = context_.Screen();
         BitmapPtr canvas = SolidBitmap(screen.width, screen.height, MT_PF24, kDesktopColour);
         DrawBitmap(canvas.get(), bitmap.get(), 0, bar.BarHeight());
         bitmap = std::move(canvas);
@@ -391,7 +380,7 @@ void TGraphicServer::AdjustForTaskBar(BitmapPtr& bitmap) const {
 void TGraphicServer::FinishForDisplay(BitmapPtr& bitmap, bool keepColours) const {
     if (!bitmap)
         return;
-    const ScreenSize screen = ScreenOf();
+    const ScreenSize screen = context_.Screen();
     const int w = mtgdi_width(bitmap.get()), h = mtgdi_height(bitmap.get());
     if (screen.width > 0 && screen.height > 0 && (w > screen.width || h > screen.height)) {
         BitmapPtr cropped(mtgdi_create(std::min(w, screen.width), std::min(h, screen.height),
@@ -405,7 +394,7 @@ void TGraphicServer::FinishForDisplay(BitmapPtr& bitmap, bool keepColours) const
         bitmap = std::move(cropped);
     }
     const bool deep = mtgdi_bits_per_pixel(bitmap.get()) >= 15;
-    if (!keepColours || (DeskTop().GetColorDepth() <= 8 && deep)) {
+    if (!keepColours || (context_.geometry.depth <= 8 && deep)) {
         ToBits24(bitmap);
         BitmapPtr reduced = ReduceTo236Colours(bitmap.get());
         if (!reduced)

@@ -1,8 +1,9 @@
 #pragma once
 // The picture service: turns picture files into bitmaps, scales and places them on the
 // desktop, composes them over a texture or a colour, and finishes the wallpaper bitmap.
-// Stateless; one is made for each job.
+// It holds nothing but the context of the change it serves; one is made for each job.
 #include "Bitmaps.h"
+#include "ChangeContext.h"
 #include "platform/Desktop.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@ namespace muralto {
 
 class TGraphicServer {
 public:
+    explicit TGraphicServer(TChangeContext context = CurrentChangeContext())
+        : context_(std::move(context)) {}
+    const TChangeContext& Context() const { return context_; }
     // 0 loaded, 1 the file does not exist (or no name), 2 reading it failed. Never raises.
     uint8_t LoadPicture(const std::string& fileName, BitmapPtr& bitmap,
                         const TLoadHint& hint = {}) const;
@@ -50,6 +54,7 @@ public:
     static std::string FormatMask();
 
 private:
+    TChangeContext context_;
     mutable std::string lastError_;
 };
 

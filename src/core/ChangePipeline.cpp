@@ -43,13 +43,15 @@ DecorationFields FieldsOf(TDecorationKind kind, const TDataInf& data) {
     }
 }
 
-template <class List>
-void RunRandom(List& list, BitmapPtr& bitmap, void (List::*byIndex)(int, BitmapPtr&)) {
+// One of the list's patterns at random (the only one when there is one).
+template <class List, class... Context>
+void RunRandom(List& list, BitmapPtr& bitmap, void (List::*byIndex)(int, BitmapPtr&, Context...),
+               Context... context) {
     const int n = list.Count();
     if (n > 1)
-        (list.*byIndex)(Random(n), bitmap);
+        (list.*byIndex)(Random(n), bitmap, context...);
     else if (n == 1)
-        (list.*byIndex)(0, bitmap);
+        (list.*byIndex)(0, bitmap, context...);
 }
 
 // A screen saver or a maximised window holds a timed change back when the options say so.
@@ -112,22 +114,26 @@ bool TChangePipeline::DecorationAvailable(TDecorationKind kind, const TDataInf& 
     }
 }
 
-void TChangePipeline::DrawDecoration(TDecorationKind kind, const TDataInf& data, BitmapPtr& image) {
+void TChangePipeline::DrawDecoration(TDecorationKind kind, const TDataInf& data, BitmapPtr& image,
+                                     const TChangeContext& context) {
     TDecorationList* list = Decorations[size_t(kind)];
     if (!list)
         return;
     const DecorationFields f = FieldsOf(kind, data);
-    auto random = [&] { RunRandom(*list, image, &TDecorationList::DrawByIndex); };
+    auto random = [&] {
+        RunRandom<TDecorationList, const TChangeContext&>(*list, image,
+                                                          &TDecorationList::DrawByIndex, context);
+    };
     switch (f.type) {
     case 1:
-        list->DrawByName(*f.pattern, image);
+        list->DrawByName(*f.pattern, image, context);
         break;
     case 2:
         random();
         break;
     case 3:
         if (f.defaultType == 1)
-            list->DrawByName(f.pattern->empty() ? *f.defaultPattern : *f.pattern, image);
+            list->DrawByName(f.pattern->empty() ? *f.defaultPattern : *f.pattern, image, context);
         else if (f.defaultType == 2)
             random();
         break;
@@ -193,7 +199,13 @@ void TChangePipeline::ApplyEffects(BitmapPtr& bitmap, const TDataInf& data) {
 }
 
 bool TChangePipeline::Compose(const std::string& fileName, TDataInf& data, BitmapPtr& image) {
+    return Compose(data, image, CurrentChangeContext(fileName));
+}
+
+bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeContext& context) {
     TSetting& s = Setting();
+    const std::string& fileName = context.fileName;
+    const TGraphicServer server(context);
     // The show style is drawn first, so a picture that will only be shrunk can be decoded
     // smaller (unless effects want it at full size before the resize).
     int style = data.Data.ShowStyle;
@@ -201,17 +213,18 @@ bool TChangePipeline::Compose(const std::string& fileName, TDataInf& data, Bitma
         style = Random(3);
     const bool resized = style == 2 || style == 3;
     // The resize style, random ones drawn now, so the reader can scale while decoding.
-    int resizeStyle = data.Data.ResizeStyle == 0 ? s.DefaultResizeStyle : data.Data.ResizeStyle;
+    int resizeStyle =
+        data.Data.ResizeStyle == 0 ? context.defaultResizeStyle : data.Data.ResizeStyle;
     if (resizeStyle == 4) {
         static const int styles[3] = {1, 2, 3};
         resizeStyle = styles[Random(3)];
     }
     TLoadHint hint;
     if (resized && resizeStyle != 0 && (s.EffectTiming != 0 || !EffectsWouldRun(data))) {
-        const int W = DeskTop().DesktopSize(0), H = DeskTop().DesktopSize(3);
+        const int W = context.DesktopSize(0), H = context.DesktopSize(3);
         hint.fitWidth = W;
         hint.fitHeight = H;
-        hint.quality = s.Resize32Settiing ? 1 : 0;
+        hint.quality = context.quality;
         hint.fit = [resizeStyle, W, H](int w, int h, int& tw, int& th) {
             if (W < 1 || H < 1 || (resizeStyle == 3 && w <= W && h <= H))
                 return false;
@@ -224,14 +237,16 @@ bool TChangePipeline::Compose(const std::string& fileName, TDataInf& data, Bitma
             return true;
         };
     }
-    if (server_.LoadPicture(fileName, image, hint) != lrLoaded)
+    if (server.LoadPicture(fileName, image, hint) != lrLoaded) {
+        lastLoadError_ = server.LastError();
         return false;
-    server_.ToBits24(image);
+    }
+    server.ToBits24(image);
     const int timing = s.EffectTiming;
     if (timing == 0)
         ApplyEffects(image, data);
     if (resized)
-        server_.ResizeForDesktop(image, resizeStyle);
+        server.ResizeForDesktop(image, resizeStyle);
     if (timing == 1)
         ApplyEffects(image, data);
 
@@ -254,10 +269,10 @@ bool TChangePipeline::Compose(const std::string& fileName, TDataInf& data, Bitma
     const bool transparent = data.Flag(difTransColor);
 
     BitmapPtr texture;
-    if (server_.LoadPicture(textureName, texture) == lrLoaded) {
-        server_.ToBits24(texture);
+    if (server.LoadPicture(textureName, texture) == lrLoaded) {
+        server.ToBits24(texture);
         if (decorationsWanted)
-            server_.ComposeOverTexture(image, texture.get(), placement, transparent ? key : -1);
+            server.ComposeOverTexture(image, texture.get(), placement, transparent ? key : -1);
     } else {
         // A missing texture is forgotten, but only when it was the file's own: a name
         // drawn from the texture list says nothing about the file's setting.
@@ -267,27 +282,25 @@ bool TChangePipeline::Compose(const std::string& fileName, TDataInf& data, Bitma
         if (transparent) {
             const TColor background =
                 data.Flag(difBackGround) ? data.Data.BackColor : kDesktopColour;
-            server_.ComposeOverColour(image, placement, background, key);
+            server.ComposeOverColour(image, placement, background, key);
         } else if (data.Flag(difBackGround)) {
-            server_.PlaceOnDesktop(image, placement, data.Data.BackColor);
+            server.PlaceOnDesktop(image, placement, data.Data.BackColor);
         } else {
-            server_.ComposeOverTexture(image, nullptr, placement, -1);
+            server.ComposeOverTexture(image, nullptr, placement, -1);
         }
     }
-    server_.AdjustForTaskBar(image);
+    server.AdjustForTaskBar(image);
     if (timing == 2)
         ApplyEffects(image, data);
 
-    if (TDecorationList* names = Decorations[dkFileName])
-        names->SetFileName(fileName);
-    DrawDecoration(dkFileName, data, image);
-    DrawDecoration(dkAnnoDomini, data, image);
-    DrawDecoration(dkCalender, data, image);
+    DrawDecoration(dkFileName, data, image, context);
+    DrawDecoration(dkAnnoDomini, data, image, context);
+    DrawDecoration(dkCalender, data, image, context);
     if (timing == 3)
         ApplyEffects(image, data);
 
-    server_.ToBits24(image);
-    server_.FinishForDisplay(image, !s.SystemBool(sbReduceTo256));
+    server.ToBits24(image);
+    server.FinishForDisplay(image, !s.SystemBool(sbReduceTo256));
     return true;
 }
 
@@ -360,7 +373,7 @@ bool TChangePipeline::MakeWallpaper(const std::string& fileName, int mode) {
             if (!RecentlyWritten(name)) {
                 // Said once, where the user can see why a picture left the list.
                 std::fprintf(stderr, "muralto: 読み込めない画像を登録から外しました: %s (%s)\n",
-                             name.c_str(), server_.LastError().c_str());
+                             name.c_str(), lastLoadError_.c_str());
                 buffer.Remove(name);
             }
             // The retry is a guarded change: it yields to a screen saver or a maximised

@@ -32,6 +32,8 @@ public:
     // load and shaping steps, decorations and effects). False when the picture could not
     // be read; nothing is unregistered here.
     bool Compose(const std::string& fileName, TDataInf& data, BitmapPtr& image);
+    // The same for a given context (its file name is the picture's).
+    bool Compose(TDataInf& data, BitmapPtr& image, const TChangeContext& context);
     void ApplyEffects(BitmapPtr& bitmap, const TDataInf& data);
     // Whether ApplyEffects would change anything for this file.
     bool EffectsWouldRun(const TDataInf& data) const;
@@ -43,9 +45,11 @@ public:
     TEffectRunner* Effects = nullptr;
 
 private:
-    void DrawDecoration(TDecorationKind kind, const TDataInf& data, BitmapPtr& image);
+    void DrawDecoration(TDecorationKind kind, const TDataInf& data, BitmapPtr& image,
+                        const TChangeContext& context);
     void Publish(const MTBitmap* image, const TDataInf& data, int mode);
-    TGraphicServer server_;
+    // Why the last picture Compose could not load was unreadable.
+    std::string lastLoadError_;
 };
 
 // 0 tile, 1 centre; a random show style draws its own placement.

@@ -41,7 +41,7 @@ TPoint32 TTextDraw::Position(int tw, int th, int width, int height) const {
     int x = anchor.X, y = anchor.Y;
     // Which side the bar is on is not told apart: a bar at the top also lifts text that
     // stands on the bottom edge.
-    const TBarPlacement bar = CurrentBarPlacement();
+    const TBarPlacement& bar = bar_;
     if (bar.Active) {
         if ((bar.Edge == 0 || bar.Edge == 3) && (p == 1 || p == 4))
             y -= bar.Height;
@@ -73,8 +73,7 @@ void TTextDraw::DrawSample(BitmapPtr& bitmap, const std::string& text) {
 
 TRect32 TTextDraw::GetBounds(const std::string& text) {
     const TTextExtent e = TextExtent(style_.Font, text);
-    const TBarPlacement bar = CurrentBarPlacement();
-    const TPoint32 at = Position(e.Width, e.Height, bar.ScreenWidth, bar.ScreenHeight);
+    const TPoint32 at = Position(e.Width, e.Height, bar_.ScreenWidth, bar_.ScreenHeight);
     return {at.X, at.Y, at.X + e.Width + 3, at.Y + e.Height + 3};
 }
 
@@ -139,11 +138,11 @@ std::string TAnnoDraw::Format() const {
 }
 
 std::string TAnnoDraw::GetText() const {
-    return FormatDateTime(Format(), Platform().clock->Now());
+    return FormatDateTime(Format(), context_.moment);
 }
 
 TTextDraw TAnnoDraw::Renderer() {
-    return TTextDraw(TextStyleOf(item_, 4));
+    return TTextDraw(TextStyleOf(item_, 4), BarPlacementOf(context_));
 }
 
 void TAnnoDraw::Draw(BitmapPtr& bitmap) {
@@ -158,9 +157,9 @@ TRect32 TAnnoDraw::GetBounds() {
     return Renderer().GetBounds(GetText());
 }
 
-void TAnnoList::DrawItem(BitmapPtr& bitmap, TAnnoItem* item) {
+void TAnnoList::DrawItem(BitmapPtr& bitmap, TAnnoItem* item, const TChangeContext& context) {
     if (item)
-        TAnnoDraw(*item).Draw(bitmap);
+        TAnnoDraw(*item, context).Draw(bitmap);
 }
 
 } // namespace muralto

@@ -27,7 +27,8 @@ template <class Item> TTextStyle TextStyleOf(const Item& item, int shadowOffset)
 
 class TTextDraw {
 public:
-    explicit TTextDraw(const TTextStyle& style) : style_(style) {}
+    // The bar placement is the change's: where the task bar is that text keeps clear of.
+    TTextDraw(const TTextStyle& style, const TBarPlacement& bar) : style_(style), bar_(bar) {}
     // On the picture in place, at the pattern's place.
     void Draw(BitmapPtr& bitmap, const std::string& text);
     // The sample becomes the text's size plus 3 and shows the text at (0, 0).
@@ -44,11 +45,14 @@ private:
     void DrawLayered(BitmapPtr& bitmap, const std::string& text, int x, int y);
 
     TTextStyle style_;
+    TBarPlacement bar_;
 };
 
 class TAnnoDraw {
 public:
-    explicit TAnnoDraw(TAnnoItem& item) : item_(item) {}
+    // For the context's moment and screen.
+    explicit TAnnoDraw(TAnnoItem& item, TChangeContext context = CurrentChangeContext())
+        : item_(item), context_(std::move(context)) {}
     void Draw(BitmapPtr& bitmap);
     void DrawSample(BitmapPtr& bitmap);
     TRect32 GetBounds();
@@ -60,6 +64,7 @@ public:
 private:
     TTextDraw Renderer();
     TAnnoItem& item_;
+    TChangeContext context_;
 };
 
 } // namespace muralto

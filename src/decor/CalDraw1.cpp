@@ -110,16 +110,16 @@ TPoint32 AnchorPoint(int position, int marginX, int marginY, int width, int heig
     }
 }
 
-TBarPlacement CurrentBarPlacement() {
-    TDeskTop& desk = DeskTop();
+TBarPlacement BarPlacementOf(const TChangeContext& context) {
     TBarPlacement bar;
-    bar.ScreenWidth = desk.DesktopSize(2);
-    bar.ScreenHeight = desk.DesktopSize(5);
-    bar.Active = desk.Calculation() == ctWorkArea && desk.TaskBar().BarTakesSpace();
+    bar.ScreenWidth = context.DesktopSize(2);
+    bar.ScreenHeight = context.DesktopSize(5);
+    bar.Active = context.KeepsClearOfTaskBar();
     if (bar.Active) {
-        bar.Edge = desk.TaskBar().BarEdge();
-        bar.Width = desk.TaskBar().BarWidth();
-        bar.Height = desk.TaskBar().BarHeight();
+        const TTaskBar taskBar = context.TaskBar();
+        bar.Edge = taskBar.BarEdge();
+        bar.Width = taskBar.BarWidth();
+        bar.Height = taskBar.BarHeight();
     }
     return bar;
 }
@@ -128,8 +128,8 @@ std::string StripBitmapPath() {
     return WritableProgramFolder() + "muralto.BMP";
 }
 
-TCalenderDraw::TCalenderDraw(TCalenderItem& item)
-    : item_(item), today_(DecodeDateTime(Platform().clock->Now())) {}
+TCalenderDraw::TCalenderDraw(TCalenderItem& item, TChangeContext context)
+    : item_(item), context_(std::move(context)), today_(DecodeDateTime(context_.moment)) {}
 
 TColor TCalenderDraw::KeyColor(TKeyDirections& directions) const {
     const TCalenderRec& r = item_.Data;
@@ -178,7 +178,7 @@ TRect32 TCalenderDraw::GetBounds(TRect32 rect) {
     BitmapPtr image = RenderCoverage(KeyColor(scratch));
     if (!image)
         return rect;
-    const TBarPlacement bar = CurrentBarPlacement();
+    const TBarPlacement bar = BarPlacementOf(context_);
     const int w = mtgdi_width(image.get()), h = mtgdi_height(image.get());
     const TPoint32 at = Position(w, h, bar.ScreenWidth, bar.ScreenHeight);
     return {at.X, at.Y, at.X + w, at.Y + h};
@@ -187,7 +187,7 @@ TRect32 TCalenderDraw::GetBounds(TRect32 rect) {
 TPoint32 TCalenderDraw::Position(int width, int height, int referenceWidth,
                                  int referenceHeight) const {
     const TCalenderRec& r = item_.Data;
-    const TBarPlacement bar = CurrentBarPlacement();
+    const TBarPlacement bar = BarPlacementOf(context_);
     const int mx = r.MarginX, my = r.MarginY, p = r.Position;
     int x = mx, y = my;
     if (r.DrawType == 1) {
@@ -359,9 +359,10 @@ BitmapPtr TCalenderDraw::RenderStrip(TColor key) {
     return image;
 }
 
-void TCalenderList::DrawItem(BitmapPtr& bitmap, TCalenderItem* item) {
+void TCalenderList::DrawItem(BitmapPtr& bitmap, TCalenderItem* item,
+                             const TChangeContext& context) {
     if (item)
-        TCalenderDraw(*item).Draw(bitmap, false);
+        TCalenderDraw(*item, context).Draw(bitmap, false);
 }
 
 } // namespace muralto

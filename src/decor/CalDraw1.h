@@ -38,11 +38,12 @@ struct TBarPlacement {
     int Width = 0, Height = 0;
     int ScreenWidth = 0, ScreenHeight = 0;
 };
-TBarPlacement CurrentBarPlacement();
+TBarPlacement BarPlacementOf(const TChangeContext& context);
 
 class TCalenderDraw {
 public:
-    explicit TCalenderDraw(TCalenderItem& item);
+    // For the context's moment (its month and day) and its screen.
+    explicit TCalenderDraw(TCalenderItem& item, TChangeContext context = CurrentChangeContext());
     void Draw(BitmapPtr& bitmap, bool preview);
     // Where the calendar would land on a screen-sized picture; the rectangle is left as
     // passed for a type that draws nothing.
@@ -61,6 +62,7 @@ private:
     TPoint32 Position(int width, int height, int referenceWidth, int referenceHeight) const;
 
     TCalenderItem& item_;
+    TChangeContext context_;
     DateParts today_;
 };
 

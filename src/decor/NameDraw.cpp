@@ -15,7 +15,7 @@ std::string TDrawFileName::TextOf(const std::string& path) const {
 }
 
 TTextDraw TDrawFileName::Renderer() {
-    return TTextDraw(TextStyleOf(item_, 3));
+    return TTextDraw(TextStyleOf(item_, 3), BarPlacementOf(context_));
 }
 
 void TDrawFileName::Draw(BitmapPtr& bitmap, const std::string& path) {
@@ -30,9 +30,10 @@ TRect32 TDrawFileName::GetBounds(const std::string& path) {
     return Renderer().GetBounds(TextOf(path));
 }
 
-void TDrawNameList::DrawItem(BitmapPtr& bitmap, TDrawNameItem* item) {
+void TDrawNameList::DrawItem(BitmapPtr& bitmap, TDrawNameItem* item,
+                             const TChangeContext& context) {
     if (item)
-        TDrawFileName(*item).Draw(bitmap, FileName);
+        TDrawFileName(*item, context).Draw(bitmap, context.fileName);
 }
 
 } // namespace muralto

@@ -7,7 +7,9 @@ namespace muralto {
 
 class TDrawFileName {
 public:
-    explicit TDrawFileName(TDrawNameItem& item) : item_(item) {}
+    // For the context's screen (the path to show is passed to each call).
+    explicit TDrawFileName(TDrawNameItem& item, TChangeContext context = CurrentChangeContext())
+        : item_(item), context_(std::move(context)) {}
     void Draw(BitmapPtr& bitmap, const std::string& path);
     void DrawSample(BitmapPtr& bitmap, const std::string& path);
     TRect32 GetBounds(const std::string& path);
@@ -17,6 +19,7 @@ public:
 private:
     TTextDraw Renderer();
     TDrawNameItem& item_;
+    TChangeContext context_;
 };
 
 } // namespace muralto

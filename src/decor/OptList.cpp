@@ -375,9 +375,10 @@ int THolidayList::IndexOf(int key) const {
 
 TCalenderList::TCalenderList() : holidays_(ProgramFolder() + kHolidayFileName) {}
 
-void TDrawNameList::DrawByName(const std::string& name, BitmapPtr& bitmap) {
+void TDrawNameList::DrawByName(const std::string& name, BitmapPtr& bitmap,
+                               const TChangeContext& context) {
     if (!name.empty())
-        DrawItem(bitmap, Find(name));
+        DrawItem(bitmap, Find(name), context);
 }
 
 TCalenderList& CalenderList() {

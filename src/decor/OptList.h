@@ -272,12 +272,15 @@ public:
         return TOptionList::IndexOfName(name);
     }
     int Count() const override { return TOptionList::Count(); }
-    void DrawByName(const std::string& name, BitmapPtr& bitmap) override {
-        DrawItem(bitmap, Find(name));
+    void DrawByName(const std::string& name, BitmapPtr& bitmap,
+                    const TChangeContext& context) override {
+        DrawItem(bitmap, Find(name), context);
     }
-    void DrawByIndex(int index, BitmapPtr& bitmap) override { DrawItem(bitmap, &Item(index)); }
+    void DrawByIndex(int index, BitmapPtr& bitmap, const TChangeContext& context) override {
+        DrawItem(bitmap, &Item(index), context);
+    }
     // Nothing for none; otherwise draws on the bitmap in place.
-    virtual void DrawItem(BitmapPtr& bitmap, ItemT* item) = 0;
+    virtual void DrawItem(BitmapPtr& bitmap, ItemT* item, const TChangeContext& context) = 0;
 
 protected:
     std::unique_ptr<TOptionItem> NewItem() override { return std::make_unique<ItemT>(*this); }
@@ -290,7 +293,7 @@ public:
     explicit TCalenderList(const std::string& holidayFile) : holidays_(holidayFile) {}
     THolidayList& Holidays() { return holidays_; }
     const THolidayList& Holidays() const { return holidays_; }
-    void DrawItem(BitmapPtr& bitmap, TCalenderItem* item) override;
+    void DrawItem(BitmapPtr& bitmap, TCalenderItem* item, const TChangeContext& context) override;
 
 protected:
     const char* NameTemplate() const override { return "ｶﾚﾝﾀﾞｰ描画ﾊﾟﾀｰﾝ %d"; }
@@ -301,7 +304,7 @@ private:
 
 class TAnnoList : public TDecorList<TAnnoItem> {
 public:
-    void DrawItem(BitmapPtr& bitmap, TAnnoItem* item) override;
+    void DrawItem(BitmapPtr& bitmap, TAnnoItem* item, const TChangeContext& context) override;
 
 protected:
     const char* NameTemplate() const override { return "西暦描画ﾊﾟﾀｰﾝ %d"; }
@@ -309,12 +312,11 @@ protected:
 
 class TDrawNameList : public TDecorList<TDrawNameItem> {
 public:
-    // The path that the following draws show.
-    std::string FileName;
-    void SetFileName(const std::string& fileName) override { FileName = fileName; }
     // An empty name draws nothing.
-    void DrawByName(const std::string& name, BitmapPtr& bitmap) override;
-    void DrawItem(BitmapPtr& bitmap, TDrawNameItem* item) override;
+    void DrawByName(const std::string& name, BitmapPtr& bitmap,
+                    const TChangeContext& context) override;
+    // Draws the context's file name.
+    void DrawItem(BitmapPtr& bitmap, TDrawNameItem* item, const TChangeContext& context) override;
 
 protected:
     const char* NameTemplate() const override { return "ﾌｧｲﾙ名描画ﾊﾟﾀｰﾝ %d"; }

@@ -28,17 +28,16 @@ std::string TDeskTop::GetWallpaper() {
     return value && value->type == ValueType::String ? FromStored(value->data) : std::string();
 }
 
-int TDeskTop::DesktopSize(int kind) {
-    const DesktopGeometry g = Geometry();
+int DesktopSizeOf(const DesktopGeometry& g, TCalcType calculation, int kind) {
     switch (kind) {
     case 0:
-        return calculation_ == ctScreen ? g.screen.width : g.workArea.Width();
+        return calculation == ctScreen ? g.screen.width : g.workArea.Width();
     case 1:
         return g.workArea.Width();
     case 2:
         return g.screen.width;
     case 3:
-        return calculation_ == ctScreen ? g.screen.height : g.workArea.Height();
+        return calculation == ctScreen ? g.screen.height : g.workArea.Height();
     case 4:
         return g.workArea.Height();
     case 5:
@@ -46,6 +45,10 @@ int TDeskTop::DesktopSize(int kind) {
     default:
         return -1;
     }
+}
+
+int TDeskTop::DesktopSize(int kind) {
+    return DesktopSizeOf(Geometry(), calculation_, kind);
 }
 
 bool TDeskTop::DesktopBusy(int kind) {
@@ -86,7 +89,7 @@ TDeskTop& DeskTop() {
 // ---------------------------------------------------------------- TTaskBar
 
 ScreenRect TTaskBar::Rect() const {
-    const DesktopGeometry g = desktop_.Geometry();
+    const DesktopGeometry& g = geometry_;
     const ScreenRect& w = g.workArea;
     const int width = g.screen.width, height = g.screen.height;
     if (w.top > 0)
@@ -112,7 +115,7 @@ int TTaskBar::BarHeight() const {
 
 int TTaskBar::BarEdge() const {
     const ScreenRect r = Rect();
-    const int half = desktop_.Geometry().screen.height / 2;
+    const int half = geometry_.screen.height / 2;
     if (r.left >= 1)
         return 2;
     if (r.top >= half)
@@ -123,7 +126,7 @@ int TTaskBar::BarEdge() const {
 }
 
 bool TTaskBar::BarTakesSpace() const {
-    const DesktopGeometry g = desktop_.Geometry();
+    const DesktopGeometry& g = geometry_;
     return g.workArea.Width() < g.screen.width || g.workArea.Height() < g.screen.height;
 }
 

@@ -10,12 +10,14 @@ namespace muralto {
 
 enum TCalcType { ctScreen = 0, ctWorkArea = 1 };
 
-class TDeskTop;
+// Kinds 0..5 of a desktop's geometry in a calculation mode: desktop, work-area and screen
+// width, then the same heights; -1 else.
+int DesktopSizeOf(const DesktopGeometry& geometry, TCalcType calculation, int kind);
 
-// The task bar, as the strip of the screen outside the work area.
+// The task bar of a desktop's geometry, as the strip of the screen outside the work area.
 class TTaskBar {
 public:
-    explicit TTaskBar(TDeskTop& desktop) : desktop_(desktop) {}
+    explicit TTaskBar(const DesktopGeometry& geometry) : geometry_(geometry) {}
     int BarWidth() const;
     int BarHeight() const;
     // 0 top, 1 left, 2 right, 3 bottom.
@@ -25,14 +27,13 @@ public:
     ScreenRect Rect() const;
 
 private:
-    TDeskTop& desktop_;
+    DesktopGeometry geometry_;
 };
 
 // The program's single view of the desktop: sizes, busy tests and the wallpaper setter.
 class TDeskTop {
 public:
-    TDeskTop() : taskBar_(*this) {}
-    TTaskBar& TaskBar() { return taskBar_; }
+    TTaskBar TaskBar() { return TTaskBar(Geometry()); }
     int GetColorDepth();
     // The "Wallpaper" value of the user's "Control Panel\desktop" key.
     std::string GetWallpaper();
@@ -53,7 +54,6 @@ public:
     DesktopGeometry Geometry();
 
 private:
-    TTaskBar taskBar_;
     TCalcType calculation_ = ctScreen;
 };
 

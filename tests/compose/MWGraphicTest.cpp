@@ -45,9 +45,8 @@ protected:
     void SetUp() override {
         test::ProgramTest::SetUp();
         Setting() = TSetting(TSetting::WithDefaults{});
-        Platform().desktop =
-            std::make_unique<VirtualDesktop>(DesktopGeometry{{200, 100}, {0, 0, 200, 100}, 24});
-        DeskTop().SetCalculation(ctScreen);
+        context = CurrentChangeContext();
+        context.geometry = {{200, 100}, {0, 0, 200, 100}, 24};
         // A photo-like source picture for the readers.
         ASSERT_EQ(Run("convert -size 96x64 plasma:fractal -seed 7 '" + home / "photo.ppm" + "'"),
                   0);
@@ -55,22 +54,25 @@ protected:
     int Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
     BitmapPtr Load(const std::string& path, uint8_t expected = lrLoaded) {
         BitmapPtr b;
+        const TGraphicServer server = Server();
         EXPECT_EQ(server.LoadPicture(path, b), expected) << path << ": " << server.LastError();
         if (b)
-            server.ToBits24(b);
+            Server().ToBits24(b);
         return b;
     }
     // What ImageMagick decodes a file to, as a 24-bit bitmap.
     BitmapPtr Reference(const std::string& path) {
         EXPECT_EQ(Run("convert '" + path + "' -alpha off BMP3:'" + home / "ref.bmp" + "'"), 0);
         BitmapPtr b = ReadBmpFile(home / "ref.bmp");
-        server.ToBits24(b);
+        Server().ToBits24(b);
         return b;
     }
     static BitmapPtr Solid(int w, int h, uint32_t rgb) {
         return SolidBitmap(w, h, MT_PF24, RgbToColor(rgb));
     }
-    TGraphicServer server;
+    // The server of a change made for the fixture's context, as a test has set it.
+    TGraphicServer Server() const { return TGraphicServer(context); }
+    TChangeContext context;
 };
 
 TEST_F(MWGraphicTest, BitmapVariantsOfOtherToolsLoadToTheSamePixels) {
@@ -110,7 +112,7 @@ TEST_F(MWGraphicTest, JpegLoadsAsDjpegDecodesIt) {
     for (const std::string& file : {jpg, progressive, grey}) {
         ASSERT_EQ(Run("djpeg -bmp -outfile '" + home / "djpeg.bmp" + "' '" + file + "'"), 0);
         BitmapPtr reference = ReadBmpFile(home / "djpeg.bmp");
-        server.ToBits24(reference);
+        Server().ToBits24(reference);
         EXPECT_EQ(Differences(Load(file).get(), reference.get()), 0) << file;
     }
     // Ink colours: as ImageMagick sees them, within rounding.
@@ -166,6 +168,7 @@ TEST_F(MWGraphicTest, JpegCutShortIsUnreadable) {
     test::WriteFile(home / "half.jpg", bytes.substr(0, bytes.size() / 2));
     test::WriteFile(home / "no-end.jpg", bytes.substr(0, bytes.size() - 2));
     BitmapPtr b;
+    const TGraphicServer server = Server();
     EXPECT_EQ(server.LoadPicture(home / "half.jpg", b), lrUnreadable);
     EXPECT_NE(server.LastError().find("ends before the picture"), std::string::npos)
         << server.LastError();
@@ -182,7 +185,7 @@ TEST_F(MWGraphicTest, AMisnamedPictureIsReadByItsFirstBytes) {
     std::filesystem::copy_file(home / "photo.bmp", home / "bitmap-named.jpg");
     for (const char* name : {"jpeg-named.bmp", "bitmap-named.jpg"}) {
         BitmapPtr b;
-        EXPECT_EQ(server.LoadPicture(home / name, b), lrLoaded) << name;
+        EXPECT_EQ(Server().LoadPicture(home / name, b), lrLoaded) << name;
         EXPECT_TRUE(b) << name;
     }
 }
@@ -215,7 +218,7 @@ TEST_F(MWGraphicTest, LoadAnswersTheDesignedCodes) {
                  {home / "huge.png", lrUnreadable}};
     for (const auto& c : cases) {
         BitmapPtr b;
-        EXPECT_EQ(server.LoadPicture(c.path, b), c.result) << c.path;
+        EXPECT_EQ(Server().LoadPicture(c.path, b), c.result) << c.path;
         EXPECT_FALSE(b) << c.path;
     }
 }
@@ -226,7 +229,7 @@ TEST_F(MWGraphicTest, ReductionEqualsTheCodecRoundTrip) {
                   home / "ref8.bmp" + "'"),
               0);
     BitmapPtr picture = Load(home / "in.bmp");
-    server.FinishForDisplay(picture, false);
+    Server().FinishForDisplay(picture, false);
     BitmapPtr reference = ReadBmpFile(home / "ref8.bmp");
     ASSERT_EQ(mtgdi_format(picture.get()), MT_PF8);
     ASSERT_EQ(mtgdi_format(reference.get()), MT_PF8);
@@ -266,13 +269,13 @@ TEST_F(MWGraphicTest, ResizeStylesOnTheDesktop) {
                  {9, 50, 50, 50, 50}};
     for (const auto& c : cases) {
         BitmapPtr b = Solid(c.bw, c.bh, 0x808080);
-        server.ResizeForDesktop(b, c.style);
+        Server().ResizeForDesktop(b, c.style);
         EXPECT_EQ(mtgdi_width(b.get()), c.w) << c.style;
         EXPECT_EQ(mtgdi_height(b.get()), c.h) << c.style;
     }
-    Setting().DefaultResizeStyle = 0; // a default of 0 resizes nothing
+    context.defaultResizeStyle = 0; // a default of 0 resizes nothing
     BitmapPtr b = Solid(50, 50, 0);
-    server.ResizeForDesktop(b, 0);
+    Server().ResizeForDesktop(b, 0);
     EXPECT_EQ(mtgdi_width(b.get()), 50);
 }
 
@@ -282,7 +285,7 @@ TEST_F(MWGraphicTest, FilteredShrinkAveragesInsteadOfAliasing) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 800; ++x)
             std::memset(mtgdi_scanline(stripes.get(), y) + 3 * x, x % 2 ? 255 : 0, 3);
-    server.ScaleExact(stripes, 100, 1, 1);
+    Server().ScaleExact(stripes, 100, 1, 1);
     for (int x = 2; x < 98; ++x) {
         const int v = int(mtgdi_get_pixel(stripes.get(), x, 0) & 255);
         EXPECT_NEAR(v, 128, 3) << x;
@@ -291,12 +294,12 @@ TEST_F(MWGraphicTest, FilteredShrinkAveragesInsteadOfAliasing) {
 
 TEST_F(MWGraphicTest, PlacementOnTheScreen) {
     BitmapPtr tile = Solid(30, 40, 0x112233);
-    server.TileToDesktop(tile);
+    Server().TileToDesktop(tile);
     EXPECT_EQ(mtgdi_width(tile.get()), 200);
     EXPECT_EQ(mtgdi_get_pixel(tile.get(), 199, 99), 0x112233u);
 
     BitmapPtr centre = Solid(20, 10, 0xFFFFFF);
-    server.CentreOnDesktop(centre, nullptr, RgbToColor(0x0000FF));
+    Server().CentreOnDesktop(centre, nullptr, RgbToColor(0x0000FF));
     EXPECT_EQ(mtgdi_get_pixel(centre.get(), 90, 45), 0xFFFFFFu);
     EXPECT_EQ(mtgdi_get_pixel(centre.get(), 89, 45), 0x0000FFu);
     EXPECT_EQ(mtgdi_get_pixel(centre.get(), 110, 45), 0x0000FFu);
@@ -304,22 +307,20 @@ TEST_F(MWGraphicTest, PlacementOnTheScreen) {
     // A picture larger than the screen shows its middle.
     BitmapPtr large = Solid(400, 300, 0);
     FillRect(large.get(), 100, 100, 300, 200, RgbToColor(0x00FF00));
-    server.CentreOnDesktop(large, nullptr, 0);
+    Server().CentreOnDesktop(large, nullptr, 0);
     EXPECT_EQ(mtgdi_get_pixel(large.get(), 0, 0), 0x00FF00u);
     EXPECT_EQ(mtgdi_get_pixel(large.get(), 199, 99), 0x00FF00u);
 }
 
 TEST_F(MWGraphicTest, WorkAreaKeepsThePictureClearOfTheTaskBar) {
-    Platform().desktop = std::make_unique<VirtualDesktop>(
-        DesktopGeometry{{200, 100}, {0, 20, 200, 100}, 24}); // a 20-pixel bar on top
-    DeskTop().SetCalculation(ctWorkArea);
+    context.geometry = {{200, 100}, {0, 20, 200, 100}, 24}; // a 20-pixel bar on top
+    context.calculation = ctWorkArea;
     BitmapPtr b = Solid(200, 80, 0xFFFFFF);
-    server.CentreOnDesktop(b, nullptr, 0);
-    server.AdjustForTaskBar(b);
+    Server().CentreOnDesktop(b, nullptr, 0);
+    Server().AdjustForTaskBar(b);
     // Bar height is 20 - 2: the picture starts just below it.
     EXPECT_EQ(mtgdi_get_pixel(b.get(), 100, 0), 0x3A6EA5u);
     EXPECT_EQ(mtgdi_get_pixel(b.get(), 100, 50), 0xFFFFFFu);
-    DeskTop().SetCalculation(ctScreen);
 }
 
 // A copy takes size, format, colours and pixels; into a target of the same shape it
@@ -396,20 +397,20 @@ TEST_F(MWGraphicTest, BrightnessAndContrast) {
 TEST_F(MWGraphicTest, ColourShowsThroughKeyAndMargins) {
     BitmapPtr picture = Solid(20, 10, 0x123456);
     FillRect(picture.get(), 0, 0, 5, 5, RgbToColor(0xFFFFFF));
-    server.ComposeOverColour(picture, 1, RgbToColor(0xFF0000), RgbToColor(0xFFFFFF));
+    Server().ComposeOverColour(picture, 1, RgbToColor(0xFF0000), RgbToColor(0xFFFFFF));
     EXPECT_EQ(mtgdi_width(picture.get()), 200);
     EXPECT_EQ(mtgdi_get_pixel(picture.get(), 0, 0), 0xFF0000u);   // margin
     EXPECT_EQ(mtgdi_get_pixel(picture.get(), 91, 46), 0xFF0000u); // the key inside
     EXPECT_EQ(mtgdi_get_pixel(picture.get(), 99, 50), 0x123456u);
     // With a key that never occurs the margins still show the colour.
     BitmapPtr other = Solid(20, 10, 0x123456);
-    server.ComposeOverColour(other, 1, RgbToColor(0x00FF00), RgbToColor(0xABCDEF));
+    Server().ComposeOverColour(other, 1, RgbToColor(0x00FF00), RgbToColor(0xABCDEF));
     EXPECT_EQ(mtgdi_get_pixel(other.get(), 5, 5), 0x00FF00u);
 
     BitmapPtr texture = Solid(7, 7, 0x0000FF);
     BitmapPtr keyed = Solid(20, 10, 0xFFFFFF);
     FillRect(keyed.get(), 10, 0, 20, 10, RgbToColor(0x111111));
-    server.ComposeOverTexture(keyed, texture.get(), 1, RgbToColor(0xFFFFFF));
+    Server().ComposeOverTexture(keyed, texture.get(), 1, RgbToColor(0xFFFFFF));
     EXPECT_EQ(mtgdi_get_pixel(keyed.get(), 92, 50), 0x0000FFu); // key shows the texture
     EXPECT_EQ(mtgdi_get_pixel(keyed.get(), 105, 50), 0x111111u);
     EXPECT_EQ(mtgdi_get_pixel(keyed.get(), 0, 0), 0x0000FFu);

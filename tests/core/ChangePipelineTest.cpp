@@ -28,18 +28,18 @@ public:
         return -1;
     }
     int Count() const override { return int(names_.size()); }
-    void DrawByName(const std::string& name, BitmapPtr&) override {
+    void DrawByName(const std::string& name, BitmapPtr&, const TChangeContext& context) override {
         if (log_ && IndexOfName(name) >= 0)
             log_->push_back(kind_ + ":" + name);
+        fileName = context.fileName;
     }
-    void DrawByIndex(int index, BitmapPtr&) override {
+    void DrawByIndex(int index, BitmapPtr&, const TChangeContext& context) override {
         if (log_)
             log_->push_back(kind_ + ":" + names_.at(size_t(index)));
+        fileName = context.fileName;
     }
-    void SetFileName(const std::string& fileName) override {
-        if (log_)
-            log_->push_back(kind_ + " file " + fileName);
-    }
+    // The picture's path, as the last draw's context gave it.
+    std::string fileName;
 
 private:
     std::vector<std::string> names_;
@@ -243,8 +243,8 @@ TEST_F(ChangePipelineTest, DecorationsDrawInOrderAndSetTheCalendarFlag) {
     data.Data.CalenderType = 2; // random among one: the first
     Setting().SetSystemBool(sbCalendarDrawn, false);
     Pipeline().MakeWallpaper(path, cmRenderOnly);
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"name file " + path, "name:N", "date:D2", "calendar:C"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"name:N", "date:D2", "calendar:C"}));
+    EXPECT_EQ(names.fileName, path);
     EXPECT_TRUE(Setting().SystemBool(sbCalendarDrawn));
 }
 
@@ -280,6 +280,42 @@ TEST_F(ChangePipelineTest, EffectsRunOnceAtTheConfiguredPoint) {
             EXPECT_EQ(mtgdi_get_pixel(Wallpaper().get(), kCentreX, kCentreY), expected);
         }
     }
+}
+
+// A change is made for its context, whatever the desktop says meanwhile: its screen, its
+// work area and mode, its resize settings.
+TEST_F(ChangePipelineTest, ComposeFollowsItsContextAlone) {
+    const std::string path = Register("a.bmp", 0x123456);
+    TDataInf& data = *WallpaperBuffer().Data(0);
+    const struct {
+        DesktopGeometry geometry;
+        TCalcType calculation;
+        int showStyle, resizeStyle, defaultResizeStyle;
+        int width, height;
+        TPoint32 picture; // a pixel the picture covers
+    } cases[] = {
+        {{{640, 480}, {0, 0, 640, 480}, 24}, ctScreen, 0, 0, 0, 640, 480, {319, 239}},
+        {{{320, 200}, {0, 0, 320, 200}, 24}, ctScreen, 2, 1, 0, 320, 200, {0, 0}},
+        {{{320, 200}, {0, 0, 320, 200}, 24}, ctScreen, 2, 0, 1, 320, 200, {319, 199}},
+        // Work-area mode with a 40-pixel bar on top: stretched to the work area, below the bar.
+        {{{320, 200}, {0, 40, 320, 200}, 24}, ctWorkArea, 2, 1, 0, 320, 200, {0, 40}},
+    };
+    for (const auto& c : cases) {
+        TChangeContext context;
+        context.geometry = c.geometry;
+        context.calculation = c.calculation;
+        context.defaultResizeStyle = c.defaultResizeStyle;
+        context.fileName = path;
+        data.Data.ShowStyle = uint8_t(c.showStyle);
+        data.Data.ResizeStyle = uint8_t(c.resizeStyle);
+        BitmapPtr image;
+        ASSERT_TRUE(Pipeline().Compose(data, image, context));
+        EXPECT_EQ(mtgdi_width(image.get()), c.width) << c.width << "x" << c.height;
+        EXPECT_EQ(mtgdi_height(image.get()), c.height);
+        EXPECT_EQ(mtgdi_get_pixel(image.get(), c.picture.X, c.picture.Y), 0x123456u)
+            << c.width << "x" << c.height << " style " << c.showStyle;
+    }
+    EXPECT_TRUE(Desktop().setCalls.empty());
 }
 
 TEST_F(ChangePipelineTest, PlacementAndTransparentKey) {

@@ -268,7 +268,8 @@ TEST_F(Calendar, NothingDrawnButTheTargetBecomes32Bits) {
         TCalenderDraw(item).Draw(target, false);
         EXPECT_EQ(mtgdi_format(target.get()), MT_PF32);
         EXPECT_TRUE(SamePixels(target.get(), before.get())) << c.drawType << "/" << c.position;
-        CalenderList().DrawByName("no such pattern", target); // unknown names draw nothing
+        // Unknown names draw nothing.
+        CalenderList().DrawByName("no such pattern", target, CurrentChangeContext());
         EXPECT_TRUE(SamePixels(target.get(), before.get()));
         const TRect32 untouched{1, 2, 3, 4};
         const TRect32 bounds = TCalenderDraw(item).GetBounds(untouched);
@@ -621,9 +622,8 @@ TEST_F(Decorations, FileNameTextOfAPath) {
 TEST_F(Decorations, ANewFileNamePatternDrawsTheOutlinedPathTopLeft) {
     TDrawNameItem& item = DrawNameList().AddItem();
     item.Font.Size = 20;
-    DrawNameList().FileName = "/Pictures/海辺.jpg";
     BitmapPtr target = Plain(640, 480, 0x808080);
-    DrawNameList().DrawByName(item.Name(), target);
+    DrawNameList().DrawByName(item.Name(), target, CurrentChangeContext("/Pictures/海辺.jpg"));
     const Ink text = InkOf(target.get(), 0xFFFFFF), frame = InkOf(target.get(), 0x000000);
     ASSERT_GT(text.count, 0);
     EXPECT_LT(text.left, 10);
@@ -631,10 +631,9 @@ TEST_F(Decorations, ANewFileNamePatternDrawsTheOutlinedPathTopLeft) {
     EXPECT_GT(frame.count, 0);
     // An empty name draws nothing; an empty path draws nothing visible.
     BitmapPtr untouched = Plain(64, 48, 0x808080);
-    DrawNameList().DrawByName("", untouched);
-    DrawNameList().FileName.clear();
+    DrawNameList().DrawByName("", untouched, CurrentChangeContext("/Pictures/海辺.jpg"));
     item.SetOption(toAlphaChannel, true);
-    DrawNameList().DrawByName(item.Name(), untouched);
+    DrawNameList().DrawByName(item.Name(), untouched, CurrentChangeContext(""));
     EXPECT_TRUE(SamePixels(untouched.get(), Plain(64, 48, 0x808080).get()));
 }
 

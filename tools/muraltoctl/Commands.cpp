@@ -88,8 +88,10 @@ void RequireArguments(const Arguments& args, size_t count, const char* usage) {
         throw UserError(std::string("missing argument; usage: muraltoctl ") + usage);
 }
 
+namespace {
+
 // "--screen WxH" and "--workarea X,Y,W,H": a virtual desktop of that size.
-void UseVirtualDesktop(const std::string& screen, const std::string& workArea) {
+DesktopGeometry VirtualGeometry(const std::string& screen, const std::string& workArea) {
     DesktopGeometry g;
     if (std::sscanf(screen.c_str(), "%dx%d", &g.screen.width, &g.screen.height) != 2 ||
         g.screen.width < 1 || g.screen.height < 1 || g.screen.width > MTGDI_MAX_SIDE ||
@@ -103,7 +105,21 @@ void UseVirtualDesktop(const std::string& screen, const std::string& workArea) {
             throw UserError("--workarea takes X,Y,WIDTH,HEIGHT inside the screen");
         g.workArea = {x, y, x + w, y + h};
     }
-    Platform().desktop = std::make_unique<VirtualDesktop>(g);
+    return g;
+}
+
+} // namespace
+
+TChangeContext CommandContext(const std::string& screen, const std::string& workArea,
+                              const std::string& fileName) {
+    TChangeContext context = CurrentChangeContext(fileName);
+    if (!screen.empty())
+        context.geometry = VirtualGeometry(screen, workArea);
+    else if (!workArea.empty())
+        throw UserError("--workarea goes with --screen");
+    if (const std::optional<double> at = FixedMoment())
+        context.moment = *at;
+    return context;
 }
 
 BitmapPtr LoadOrExplain(const TGraphicServer& server, const std::string& input) {
@@ -571,10 +587,7 @@ PictureJob ParseJob(const Arguments& args, const char* usage, bool virtualDeskto
     }
     if (job.input.empty() || job.output.empty())
         throw UserError(std::string("usage: muraltoctl ") + usage);
-    if (!job.screen.empty())
-        UseVirtualDesktop(job.screen, job.workArea);
-    else if (!job.workArea.empty())
-        throw UserError("--workarea goes with --screen");
+    CommandContext(job.screen, job.workArea); // refuses bad sizes before any work
     return job;
 }
 
@@ -625,9 +638,10 @@ int Load(const Arguments& args) {
 
 int Reduce(const Arguments& args) {
     const PictureJob job = ParseJob(args, "reduce PICTURE -o OUT.bmp", false);
-    TGraphicServer server;
+    TChangeContext noCrop = CommandContext("", "");
+    noCrop.geometry = DesktopGeometry{};
+    const TGraphicServer server(noCrop);
     BitmapPtr bitmap = LoadOrExplain(server, job.input);
-    Platform().desktop = std::make_unique<VirtualDesktop>(DesktopGeometry{}); // no crop
     server.FinishForDisplay(bitmap, false);
     SaveBitmapFile(bitmap.get(), job.output);
     return 0;
@@ -647,7 +661,7 @@ int Render(const Arguments& args) {
         data = unregistered.get();
     }
     BitmapPtr image;
-    if (!Pipeline().Compose(path, *data, image)) {
+    if (!Pipeline().Compose(*data, image, CommandContext(job.screen, job.workArea, path))) {
         TGraphicServer server;
         LoadOrExplain(server, job.input); // says why
         throw UserError("unreadable: " + job.input);
@@ -811,7 +825,7 @@ int DesktopInfo(const Arguments& args) {
         throw UserError("desktop takes no arguments");
     TDeskTop& d = DeskTop();
     const DesktopGeometry g = d.Geometry();
-    TTaskBar& bar = d.TaskBar();
+    const TTaskBar bar = d.TaskBar();
     const ScreenRect r = bar.Rect();
     std::printf("backend\t%s\n", Platform().desktop->Name().c_str());
     std::printf("screen\t%dx%d\n", g.screen.width, g.screen.height);
@@ -1041,7 +1055,7 @@ int Run(const Arguments& given) {
         } else if (given[i] == "--at") {
             if (i + 1 >= given.size())
                 throw UserError("--at needs a time");
-            UseFixedTime(given[++i]);
+            FixedMoment() = ParseTime(given[++i]);
         } else {
             args.push_back(given[i]);
         }

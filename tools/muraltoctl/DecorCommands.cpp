@@ -193,6 +193,8 @@ bool SetPatternValue(const std::string& kind, TOptionItem& item, const std::stri
     return SetFileName(static_cast<TDrawNameItem&>(item), key, value);
 }
 
+} // namespace
+
 TDateTime ParseTime(const std::string& text) {
     DateParts p;
     char tail = 0;
@@ -209,10 +211,9 @@ TDateTime ParseTime(const std::string& text) {
     return EncodeDateTime(p);
 }
 
-} // namespace
-
-void UseFixedTime(const std::string& text) {
-    Platform().clock = std::make_unique<FixedClock>(ParseTime(text));
+std::optional<double>& FixedMoment() {
+    static std::optional<double> moment;
+    return moment;
 }
 
 int PatternsList(const Arguments& args) {
@@ -276,7 +277,7 @@ int FormatDate(const Arguments& args) {
     if (args.size() != 1)
         throw UserError("usage: muraltoctl format-date FORMAT [--at \"YYYY-MM-DD HH:MM:SS\"]");
     OpenSettings();
-    std::printf("%s\n", FormatDateTime(args[0], Platform().clock->Now()).c_str());
+    std::printf("%s\n", FormatDateTime(args[0], CommandContext("", "").moment).c_str());
     return 0;
 }
 
@@ -302,15 +303,15 @@ int DrawPattern(const Arguments& args) {
     }
     if (words.size() != 2 || output.empty())
         throw UserError(std::string("usage: muraltoctl ") + usage);
-    UseVirtualDesktop(screen, "");
     OpenData();
+    const TChangeContext context = CommandContext(screen, "", file);
     const std::string& kind = words[0];
     const std::string& name = words[1];
     if (kind == "effect")
         throw UserError("an effect pattern is run with muraltoctl effect --pattern");
     if (ListOf(kind).IndexOfName(name) < 0)
         throw UserError("no " + kind + " pattern named " + name + "; see muraltoctl patterns list");
-    const DesktopGeometry g = Platform().desktop->Geometry();
+    const DesktopGeometry& g = context.geometry;
     BitmapPtr image(mtgdi_create(g.screen.width, g.screen.height, MT_PF24));
     if (!image)
         throw UserError("cannot make a picture of " + screen);
@@ -323,8 +324,7 @@ int DrawPattern(const Arguments& args) {
             row[3 * x + 2] = uint8_t(kDesktopColour);
         }
     }
-    DrawNameList().FileName = file;
-    dynamic_cast<TDecorationList&>(ListOf(kind)).DrawByName(name, image);
+    dynamic_cast<TDecorationList&>(ListOf(kind)).DrawByName(name, image, context);
     WritePicture(image.get(), output);
     return 0;
 }

@@ -2,6 +2,9 @@
 // The decoration commands: pattern lists, dates, holidays and single-pattern drawings.
 #include "Commands.h"
 
+#include <optional>
+#include <string>
+
 namespace muraltoctl {
 
 int PatternsList(const Arguments& args);
@@ -11,6 +14,8 @@ int FormatDate(const Arguments& args);
 int DrawPattern(const Arguments& args);
 int Holidays(const Arguments& args);
 // "--at TIME": dates and calendars are drawn for that moment instead of now.
-void UseFixedTime(const std::string& text);
+std::optional<double>& FixedMoment();
+// "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD" as days since 1899-12-30; a user error else.
+double ParseTime(const std::string& text);
 
 } // namespace muraltoctl

@@ -16,8 +16,10 @@ void RequireArguments(const Arguments& args, size_t count, const char* usage);
 void OpenSettings();
 // The settings and every data file of the group; a file that fails to load is an error.
 void OpenData();
-// "--screen WxH" and "--workarea X,Y,W,H": a virtual desktop of that size.
-void UseVirtualDesktop(const std::string& screen, const std::string& workArea);
+// The context a command renders for: the desktop and now, or, with "--screen WxH" (and
+// "--workarea X,Y,W,H"), a virtual desktop of that size, and with "--at", that moment.
+muralto::TChangeContext CommandContext(const std::string& screen, const std::string& workArea,
+                                       const std::string& fileName = {});
 // Loads a picture as the program does; a missing or unreadable one is a user error.
 muralto::BitmapPtr LoadOrExplain(const muralto::TGraphicServer& server, const std::string& input);
 // A bitmap, or a PNG when the name ends in ".png".
