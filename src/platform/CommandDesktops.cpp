@@ -39,6 +39,8 @@ bool Alive(long pid) {
 
 // Waits a little for the old background to go, so two never stay on screen.
 void EndAndWait(long pid) {
+    if (pid <= 0)
+        return; // 0 and below name process groups, never one background
     kill(pid_t(pid), SIGTERM);
     for (int waited = 0; waited < 100 && Alive(pid); ++waited)
         QThread::msleep(10);

@@ -74,6 +74,12 @@ protected:
                                        "printf '[Desktop]\\nWallpaper=%s\\n' \"$2\" > "
                                        "\"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt/settings.conf\"\n";
     // A swaybg stand-in: records its start and runs under its own name until ended.
+    // Ends a stand-in swaybg by the number it wrote down; never the number 0, which
+    // would end this whole process group (the test runner and its shell with it).
+    static void EndStandIn(long pid) {
+        if (pid > 0)
+            kill(pid_t(pid), SIGTERM);
+    }
     const std::string kFakeSwaybg = "echo \"$$ $*\" >> \"$XDG_RUNTIME_DIR/starts\"\n"
                                     "trap 'exit 0' TERM\nwhile :; do sleep 0.1; done\n";
     // The stand-in shell ends with the script, so no test leaves one behind.
@@ -273,7 +279,7 @@ TEST_F(DesktopBackendsTest, SwaybgIsReplacedWithoutLeavingTheOldOne) {
     };
     EXPECT_FALSE(running(first));
     EXPECT_TRUE(running(second));
-    kill(pid_t(second), SIGTERM);
+    EndStandIn(second);
 }
 
 // The record names a process that is no swaybg (the number was reused after a restart):
@@ -292,7 +298,7 @@ TEST_F(DesktopBackendsTest, ARecordedNumberOfAnotherProcessIsNeverEnded) {
     std::ifstream starts(home / "runtime/starts");
     long pid = 0;
     starts >> pid;
-    kill(pid_t(pid), SIGTERM);
+    EndStandIn(pid);
 }
 
 // Under sway the background is sway's own setting, or sway's background covers ours; it is
@@ -314,7 +320,7 @@ TEST_F(DesktopBackendsTest, SwayGetsItsBackgroundThroughItsOwnSocket) {
     std::ifstream starts(home / "runtime/starts");
     long pid = 0;
     starts >> pid;
-    kill(pid_t(pid), SIGTERM);
+    EndStandIn(pid);
 
     // sway says success, but nothing shows the picture (a file it cannot read).
     Fake("swaymsg", "echo '[ { \"success\": true } ]'\n");
