@@ -1,6 +1,7 @@
 #include "CmdParam.h"
 
 #include "base/Current.h"
+#include "base/Numbers.h"
 
 #include "platform/Registry.h"
 #include "platform/Services.h"
@@ -51,14 +52,10 @@ bool TParamOption::GetParamInteger(const std::string& option, int& out, int defa
     std::string text;
     if (!GetParamString(option, text, ""))
         return false;
-    if (text.empty())
+    const std::optional<long long> value = ParseInteger(text, INT_MIN, INT_MAX, 10);
+    if (!value)
         return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX)
-        return false;
-    out = int(value);
+    out = int(*value);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "QXReg.h"
 #include "base/Current.h"
 #include "base/Errors.h"
+#include "base/Numbers.h"
 #include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -726,13 +727,10 @@ void SetSettingText(TSetting& setting, const std::string& name, const std::strin
     const ValueRow& row = Find(name);
     void* field = row.field(setting);
     auto integer = [&](long long low, long long high) {
-        char* end = nullptr;
-        errno = 0;
-        const long long v = std::strtoll(text.c_str(), &end, 0);
-        if (text.empty() || *end || errno || v < low || v > high)
-            throw Exception(row.name + " takes a whole number from " + std::to_string(low) +
-                            " to " + std::to_string(high) + ", not \"" + text + "\"");
-        return v;
+        const std::optional<long long> v = ParseInteger(text, low, high);
+        if (!v)
+            throw Exception(RangeMessage(row.name, low, high, text));
+        return *v;
     };
     switch (row.kind) {
     case 'i':

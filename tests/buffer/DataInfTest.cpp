@@ -1,4 +1,5 @@
 #include "buffer/DataInf.h"
+#include "buffer/DataInfKeys.h"
 
 #include "TestSupport.h"
 #include "settings/Options.h"
@@ -73,6 +74,35 @@ TEST_F(DataInfTest, NameLengthBeyondTheStreamIsAReadError) {
     TMemoryStream damaged(bytes);
     TDataInf back;
     EXPECT_THROW(back.ReadFromStream(damaged), EReadError);
+}
+
+// Every settable key takes its bounds and refuses one step beyond; the text shows what was
+// set, numbers always and names only once set.
+TEST_F(DataInfTest, AttributeKeysTakeTheirRangeAndPrintWhatTheyHold) {
+    TDataInf data(nullptr, InitialDataInfRec());
+    for (const TAttributeKey& row : AttributeKeys()) {
+        if (!row.settable || row.text)
+            continue;
+        for (const long long value : {row.low, row.high}) {
+            SetAttributeText(data, row.key, std::to_string(value));
+            EXPECT_EQ(row.number(data), value) << row.key;
+        }
+        EXPECT_THROW(SetAttributeText(data, row.key, std::to_string(row.high + 1)), Exception)
+            << row.key;
+        EXPECT_THROW(SetAttributeText(data, row.key, "x"), Exception) << row.key;
+    }
+    EXPECT_THROW(SetAttributeText(data, "reserved", "1"), Exception);
+    EXPECT_THROW(SetAttributeText(data, "nosuchkey", "1"), Exception);
+    SetAttributeText(data, "transparent", "0xABCDEF");
+    SetAttributeText(data, "flags", "0x0a");
+    SetAttributeText(data, "brightness", "-7");
+    SetAttributeText(data, "texture", "/t/a \"b\".png");
+    const std::string text = AttributesText(data);
+    EXPECT_NE(text.find(" brightness=-7 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" flags=0x0A "), std::string::npos) << text;
+    EXPECT_NE(text.find(" transparent=0xABCDEF "), std::string::npos) << text;
+    EXPECT_EQ(text.find("datepattern"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 24), R"(texture="/t/a \"b\".png")") << text;
 }
 
 } // namespace

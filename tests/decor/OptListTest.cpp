@@ -1,4 +1,5 @@
 #include "decor/OptList.h"
+#include "decor/OptListKeys.h"
 
 #include "TestSupport.h"
 #include "buffer/StmList.h"
@@ -80,6 +81,42 @@ const std::string kCalendarItem = Bytes(68)
                                       .Text("Cal")
                                       .Text("IPAGothic")
                                       .Str();
+
+// The key table and the setters agree: each key is taken by exactly the kinds it lists,
+// with a value of the form it states; values outside it are refused with a message.
+TEST(PatternKeys, TheTableAndTheSettersAgree) {
+    TCalenderList calendars("");
+    TAnnoList dates;
+    TDrawNameList names;
+    const std::pair<const char*, TOptionItem*> kinds[] = {{"calendar", &calendars.AddItem()},
+                                                          {"date", &dates.AddItem()},
+                                                          {"filename", &names.AddItem()}};
+    auto sample = [](const std::string& values) -> std::string {
+        if (values.find("0x") == 0)
+            return "0x123456";
+        if (values == "0|1")
+            return "1";
+        if (values.find("..") != std::string::npos)
+            return values.substr(0, values.find(".."));
+        return values.substr(0, values.find_first_of("|,"));
+    };
+    for (const TPatternKey& row : PatternKeys())
+        for (size_t k = 0; k < 3; ++k) {
+            const bool listed = row.kinds & (1u << k);
+            EXPECT_EQ(SetPatternKey(kinds[k].first, *kinds[k].second, row.key, sample(row.values)),
+                      listed)
+                << row.key << " of " << kinds[k].first;
+        }
+    TAnnoItem& date = dates.Item(0);
+    for (const auto& [key, value] : {std::pair{"size", "256"},
+                                     {"frame", "2"},
+                                     {"marginx", "0x10"},
+                                     {"color", "-1"},
+                                     {"style", "heavy"}})
+        EXPECT_THROW(SetPatternKey("date", date, key, value), Exception) << key << "=" << value;
+    EXPECT_TRUE(SetPatternKey("date", date, "size", "0x20"));
+    EXPECT_EQ(date.Font.Size, 32);
+}
 
 TEST(PatternRecords, CalendarItemReadsAndWritesTheTableLayout) {
     TCalenderList list("");

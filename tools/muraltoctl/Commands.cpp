@@ -4,11 +4,13 @@
 #include "EffectCommands.h"
 #include "Support.h"
 
+#include "buffer/DataInfKeys.h"
 #include "buffer/MWBuf.h"
 #include "compose/MWGraphic.h"
 #include "core/ChangePipeline.h"
 #include "core/CmdParam.h"
 #include "core/DataFiles.h"
+#include "decor/OptListKeys.h"
 #include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
@@ -161,48 +163,9 @@ void SaveAll() {
         SaveSettings();
 }
 
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string Hex(uint32_t value, int digits) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
-    return buffer;
-}
-
-std::string Attributes(const TDataInf& d) {
-    const TDataInfRec& r = d.Data;
-    std::ostringstream out;
-    out << "show=" << int(r.ShowStyle) << " resize=" << int(r.ResizeStyle)
-        << " date=" << int(r.AnnoDominiType) << " calendar=" << int(r.CalenderType)
-        << " filename=" << int(r.DrawFileNameType) << " effect=" << int(r.EffectType)
-        << " brightness=" << int(r.Brightness) << " contrast=" << int(r.Contrast)
-        << " sound=" << int(r.PlaySound) << " flags=0x" << Hex(r.Flags, 2)
-        << " transpos=" << int(r.TransPos) << " transparent=0x" << Hex(r.TransparentColor, 6)
-        << " back=0x" << Hex(r.BackColor, 6) << " reserved=" << int(r.Reserved);
-    const std::pair<const char*, const std::string*> names[] = {
-        {"datepattern", &d.AnnoDominiPattern},
-        {"calendarpattern", &d.CalenderPattern},
-        {"filenamepattern", &d.DrawFileNamePattern},
-        {"effectpattern", &d.EffectPattern},
-        {"wave", &d.WaveFile},
-        {"texture", &d.TextuerFile}};
-    for (const auto& [key, value] : names)
-        if (!value->empty())
-            out << ' ' << key << '=' << Quoted(*value);
-    return out.str();
-}
-
 void PrintList(TDataList& list) {
     list.ForEach([](const std::string& name, const std::unique_ptr<TDataInf>& data) {
-        std::printf("%s\t%s\n", name.c_str(), data ? Attributes(*data).c_str() : "");
+        std::printf("%s\t%s\n", name.c_str(), data ? AttributesText(*data).c_str() : "");
     });
 }
 
@@ -448,57 +411,16 @@ int BufferRemove(const Arguments& args) {
     return 0;
 }
 
-// Changes attributes of a registered picture: KEY=VALUE with the keys of buffer list.
+// Changes an attribute of a registered picture: KEY=VALUE with the keys of buffer list; a
+// file name is taken relative to the current folder.
 void SetAttribute(TDataInf& d, const std::string& key, const std::string& value) {
-    TDataInfRec& r = d.Data;
-    auto number = [&](long low, long high) {
-        char* end = nullptr;
-        const long v = std::strtol(value.c_str(), &end, 0);
-        if (value.empty() || *end || v < low || v > high)
-            throw UserError(key + " takes a number from " + std::to_string(low) + " to " +
-                            std::to_string(high));
-        return v;
-    };
-    const struct {
-        const char* name;
-        uint8_t* field;
-        long high;
-    } bytes[] = {{"show", &r.ShowStyle, 4},
-                 {"resize", &r.ResizeStyle, 4},
-                 {"date", &r.AnnoDominiType, 3},
-                 {"calendar", &r.CalenderType, 3},
-                 {"filename", &r.DrawFileNameType, 3},
-                 {"effect", &r.EffectType, 4},
-                 {"sound", &r.PlaySound, 1},
-                 {"flags", &r.Flags, 255},
-                 {"transpos", &r.TransPos, 4}};
-    for (const auto& b : bytes)
-        if (key == b.name) {
-            *b.field = uint8_t(number(0, b.high));
-            return;
-        }
-    if (key == "brightness")
-        r.Brightness = int8_t(number(-100, 100));
-    else if (key == "contrast")
-        r.Contrast = int8_t(number(-100, 100));
-    else if (key == "transparent")
-        r.TransparentColor = uint32_t(number(0, 0xFFFFFF));
-    else if (key == "back")
-        r.BackColor = uint32_t(number(0, 0xFFFFFF));
-    else if (key == "texture")
-        d.TextuerFile = value.empty() ? value : Absolute(value);
-    else if (key == "wave")
-        d.WaveFile = value.empty() ? value : Absolute(value);
-    else if (key == "datepattern")
-        d.AnnoDominiPattern = value;
-    else if (key == "calendarpattern")
-        d.CalenderPattern = value;
-    else if (key == "filenamepattern")
-        d.DrawFileNamePattern = value;
-    else if (key == "effectpattern")
-        d.EffectPattern = value;
-    else
-        throw UserError("unknown attribute: " + key);
+    const TAttributeKey* row = FindAttributeKey(key);
+    const bool path = row && row->form == TAttributeForm::Path && !value.empty();
+    try {
+        SetAttributeText(d, key, path ? Absolute(value) : value);
+    } catch (const Exception& e) {
+        throw UserError(e.what());
+    }
 }
 
 int BufferSet(const Arguments& args) {
@@ -1006,25 +928,15 @@ std::string HelpText() {
             out << ' ' << c.usage;
         out << "\n      " << c.summary << "\n";
     }
-    out << "\nATTRIBUTES of buffer list, space-separated KEY=VALUE in this order:\n"
-           "  show resize date calendar filename effect brightness contrast sound (decimal)\n"
-           "  flags (0xHH: bit 0 transparent colour, 1 random texture, 2 random sound,\n"
-           "         3 background colour) transpos (decimal)\n"
-           "  transparent back (0xBBGGRR) reserved (decimal)\n"
-           "  then, only when not empty: datepattern calendarpattern filenamepattern\n"
-           "  effectpattern wave texture, each as \"TEXT\" with \\\" and \\\\ escaped.\n"
-           "\nVALUE of settings: integers in decimal (0x for hexadecimal when setting), bools\n"
+    out << "\nATTRIBUTES of buffer list, space-separated KEY=VALUE in this order (texts quoted,\n"
+           "with \\\" and \\\\ escaped):\n"
+        << AttributesHelp()
+        << "\nVALUE of settings: integers in decimal (0x for hexadecimal when setting), bools\n"
            "0 or 1, times as days since 1899-12-30, binary values as hexadecimal bytes\n"
            "separated by commas (SystemBools 01,04,00,00 is 0x00000401).\n"
-           "\nKEYS of patterns add: font=FACE size=POINTS style=bold,italic,underline,strikeout\n"
-           "  color framecolor shadowcolor (0xBBGGRR) frame shadow italicshadow (0 or 1)\n"
-           "  alpha (0 opaque .. 255) position (0 top-left, 1 bottom-left, 2 centre, 3 top-right,\n"
-           "  4 bottom-right; strips 0 left, 1 right, 2 top, 3 bottom) marginx marginy;\n"
-           "  calendar: type=grid|strip hspace vspace today sunday monday tuesday wednesday\n"
-           "  thursday friday saturday holiday (colours); date: parts=ymd separator=TEXT\n"
-           "  format=FORMAT layered=0|1 (alpha applies only when layered); filename:\n"
-           "  fullpath=0|1 hideext=0|1 layered=0|1; effect: effect=DISPLAY NAME, once per\n"
-           "  effect to run, in order.\n"
+           "\nKEYS of patterns add, KEY=VALUE:\n"
+        << PatternKeysHelp()
+        << "  effect:\n    effect=DISPLAY NAME  once per effect to run, in order\n"
            "\nexit status: 0 success, 1 an error (one line on standard error).\n";
     return out.str();
 }

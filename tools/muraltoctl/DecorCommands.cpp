@@ -5,6 +5,7 @@
 #include "core/DataFiles.h"
 #include "decor/HolidayCalendar.h"
 #include "decor/OptList.h"
+#include "decor/OptListKeys.h"
 #include "effects/EffectList.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -35,143 +36,6 @@ TOptionList& ListOf(const std::string& kind) {
     throw UserError("unknown pattern kind " + kind + "; use " + kKinds);
 }
 
-uint32_t Number(const std::string& key, const std::string& value) {
-    try {
-        size_t used = 0;
-        const unsigned long n = std::stoul(value, &used, 0);
-        if (used == value.size() && n <= 0xFFFFFFFFul)
-            return uint32_t(n);
-    } catch (const std::exception&) {
-    }
-    throw UserError(key + " takes a number (decimal, or 0x hexadecimal), not " + value);
-}
-
-uint8_t Byte(const std::string& key, const std::string& value) {
-    const uint32_t n = Number(key, value);
-    if (n > 255)
-        throw UserError(key + " takes a number from 0 to 255, not " + value);
-    return uint8_t(n);
-}
-
-int16_t Margin(const std::string& key, const std::string& value) {
-    char* end = nullptr;
-    const long n = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end || n < -32767 || n > 32767)
-        throw UserError(key + " takes a whole number from -32767 to 32767, not " + value);
-    return int16_t(n);
-}
-
-bool Flag(const std::string& key, const std::string& value) {
-    if (value == "0" || value == "1")
-        return value == "1";
-    throw UserError(key + " takes 0 or 1, not " + value);
-}
-
-uint8_t StyleBits(const std::string& value) {
-    uint8_t style = 0;
-    size_t start = 0;
-    while (start <= value.size()) {
-        const size_t end = value.find(',', start);
-        const std::string word = value.substr(start, end - start);
-        if (word == "bold")
-            style |= fsBold;
-        else if (word == "italic")
-            style |= fsItalic;
-        else if (word == "underline")
-            style |= fsUnderline;
-        else if (word == "strikeout")
-            style |= fsStrikeOut;
-        else if (!word.empty() && word != "regular")
-            throw UserError("style takes bold,italic,underline,strikeout or regular");
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return style;
-}
-
-// The settings every pattern kind shares, on the item's font and record.
-template <class Item> bool SetCommon(Item& item, const std::string& key, const std::string& v) {
-    auto& r = item.Data;
-    if (key == "font")
-        item.Font.Name = v;
-    else if (key == "size")
-        item.Font.Size = int(Number(key, v) & 0xFF);
-    else if (key == "style")
-        item.Font.Style = StyleBits(v);
-    else if (key == "color")
-        item.SetColor(0, Number(key, v));
-    else if (key == "frame")
-        item.SetOption(0, Flag(key, v));
-    else if (key == "framecolor")
-        item.SetColor(1, Number(key, v));
-    else if (key == "shadow")
-        item.SetOption(2, Flag(key, v));
-    else if (key == "italicshadow")
-        item.SetOption(3, Flag(key, v));
-    else if (key == "shadowcolor")
-        item.SetColor(2, Number(key, v));
-    else if (key == "alpha")
-        r.AlphaLevel = Byte(key, v);
-    else if (key == "position")
-        r.Position = Byte(key, v);
-    else if (key == "marginx")
-        r.MarginX = Margin(key, v);
-    else if (key == "marginy")
-        r.MarginY = Margin(key, v);
-    else
-        return false;
-    return true;
-}
-
-bool SetCalendar(TCalenderItem& item, const std::string& key, const std::string& v) {
-    static const std::map<std::string, int> colours = {
-        {"today", 3},    {"sunday", 4}, {"monday", 5},    {"tuesday", 6}, {"wednesday", 7},
-        {"thursday", 8}, {"friday", 9}, {"saturday", 10}, {"holiday", 11}};
-    if (const auto found = colours.find(key); found != colours.end())
-        item.SetColor(found->second, Number(key, v));
-    else if (key == "type")
-        item.Data.DrawType = v == "grid" ? 0 : v == "strip" ? 1 : Byte(key, v);
-    else if (key == "hspace")
-        item.Data.HSpace = Byte(key, v);
-    else if (key == "vspace")
-        item.Data.VSpace = Byte(key, v);
-    else
-        return SetCommon(item, key, v);
-    return true;
-}
-
-bool SetDate(TAnnoItem& item, const std::string& key, const std::string& v) {
-    if (key == "format") {
-        item.FormatString = v;
-        item.SetOption(toUseFormat, true);
-    } else if (key == "separator") {
-        item.Separator = v;
-    } else if (key == "parts") {
-        item.SetOption(toUseFormat, false);
-        item.SetDatePart(dpShowAD, v.find('y') != std::string::npos);
-        item.SetDatePart(dpShowMonth, v.find('m') != std::string::npos);
-        item.SetDatePart(dpShowDay, v.find('d') != std::string::npos);
-    } else if (key == "layered") {
-        item.SetOption(toAlphaChannel, Flag(key, v));
-    } else {
-        return SetCommon(item, key, v);
-    }
-    return true;
-}
-
-bool SetFileName(TDrawNameItem& item, const std::string& key, const std::string& v) {
-    if (key == "fullpath")
-        item.SetOption(toFullPath, Flag(key, v));
-    else if (key == "hideext")
-        item.SetOption(toHideExtension, Flag(key, v));
-    else if (key == "layered")
-        item.SetOption(toAlphaChannel, Flag(key, v));
-    else
-        return SetCommon(item, key, v);
-    return true;
-}
-
 // "effect=NAME", once per effect of the run list, in order.
 bool SetEffect(TEffectItem& item, const std::string& key, const std::string& v) {
     if (key != "effect")
@@ -186,11 +50,7 @@ bool SetPatternValue(const std::string& kind, TOptionItem& item, const std::stri
                      const std::string& value) {
     if (kind == "effect")
         return SetEffect(static_cast<TEffectItem&>(item), key, value);
-    if (kind == "calendar")
-        return SetCalendar(static_cast<TCalenderItem&>(item), key, value);
-    if (kind == "date")
-        return SetDate(static_cast<TAnnoItem&>(item), key, value);
-    return SetFileName(static_cast<TDrawNameItem&>(item), key, value);
+    return SetPatternKey(kind, item, key, value);
 }
 
 } // namespace

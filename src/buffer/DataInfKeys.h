@@ -1,0 +1,44 @@
+#pragma once
+// A registered picture's attributes as KEY=VALUE text: one row per key, in the order they
+// are printed, with the range a value may take and a line of help. muraltoctl prints and
+// takes them; the registration window and the properties dialog read the same rows.
+#include "DataInf.h"
+
+#include <string>
+#include <vector>
+
+namespace muralto {
+
+enum class TAttributeForm {
+    Decimal, // a number, written in decimal
+    Hex2,    // a number, written as 0xHH
+    Hex6,    // a colour, written as 0xBBGGRR
+    Name,    // a pattern name, written quoted, only when not empty
+    Path,    // a file, written quoted, only when not empty; given relative, made absolute
+};
+
+struct TAttributeKey {
+    const char* key;
+    TAttributeForm form;
+    long long low, high; // the numbers a value may take
+    bool settable;       // "reserved" is shown, never set
+    const char* help;
+    // The number of a numeric key; the name of a text key.
+    long long (*number)(const TDataInf&);
+    void (*setNumber)(TDataInf&, long long);
+    std::string TDataInf::*text;
+};
+
+const std::vector<TAttributeKey>& AttributeKeys();
+// Null for a key that is not one.
+const TAttributeKey* FindAttributeKey(const std::string& key);
+
+// "show=0 resize=0 ... texture="..."": every numeric key, then the names that are set.
+std::string AttributesText(const TDataInf& data);
+// Sets one key from its text (a path is taken as it is given); raises with the message to
+// show for an unknown key or a value outside its range.
+void SetAttributeText(TDataInf& data, const std::string& key, const std::string& value);
+// The keys and their forms, for a command's help.
+std::string AttributesHelp();
+
+} // namespace muralto
