@@ -40,17 +40,25 @@ namespace {
 
 // ---------------------------------------------------------------- the value table
 
-// One stored value: where it lives, its kind, the field it fills and whether
-// ResetDefaults assigns it. Defaults are the field's value in a fresh store.
+// One stored value: where it lives, its kind, and what the kind does with its field: read
+// it from the store (a missing value takes the default), write it, show it as text and take
+// it from text, snapshot its bytes (to tell whether it changed since it was read), assign
+// its default (for ResetDefaults, when reset is set) and judge a value of an import.
 struct ValueRow {
     const char* subkey;
     std::string name;
     char kind; // see TSettingInfo
-    std::function<void*(TSetting&)> field;
     size_t size;
     bool reset;
-    // Where the read default comes from when it is not a fresh store's field.
-    std::function<void*()> defaultField;
+    std::function<void(TQXRegistry&, TSetting&)> read;
+    std::function<void(TQXRegistry&, TSetting&)> write;
+    std::function<std::string(TSetting&)> text;
+    std::function<void(TSetting&, const std::string&)> fromText;
+    std::function<std::string(TSetting&)> bytes;
+    std::function<void(TSetting&)> assignDefault;
+    std::function<std::string(const RegistryValue&)> problem;
+    // Binary values only: the field as zero bytes.
+    std::function<void(TSetting&)> zero;
 };
 
 const TSetting& Pristine() {
@@ -63,10 +71,208 @@ const TFormatNames& PristineNames() {
     return names;
 }
 
-template <class T>
-ValueRow Field(const char* subkey, const char* name, char kind, T TSetting::*member, bool reset) {
-    return {subkey,    name,  kind,   [member](TSetting& s) -> void* { return &(s.*member); },
-            sizeof(T), reset, nullptr};
+// The highest value a byte-sized or integer setting may hold, where the program relies on it.
+int64_t HighestOf(const std::string& name, int64_t otherwise) {
+    static const std::map<std::string, int64_t> ranges = {
+        {"Hour", 23}, {"Minute", 59}, {"ProcLevel", 9}, {"Calculation", 1}};
+    const auto found = ranges.find(name);
+    return found != ranges.end() ? found->second : otherwise;
+}
+
+long long WholeNumber(const std::string& name, const std::string& text, long long low,
+                      long long high) {
+    const std::optional<long long> v = ParseInteger(text, low, high);
+    if (!v)
+        throw Exception(RangeMessage(name, low, high, text));
+    return *v;
+}
+
+std::string IntegerProblem(const std::string& name, const RegistryValue& value, int64_t lowest,
+                           int64_t highest) {
+    if (value.type != ValueType::Integer)
+        return "must be a dword";
+    const int64_t v = value.AsInteger();
+    const int64_t high = HighestOf(name, highest);
+    if (v < lowest || v > high)
+        return "out of range (" + std::to_string(lowest) + " to " + std::to_string(high) + ")";
+    return "";
+}
+
+std::string RawBytes(const void* field, size_t size) {
+    return std::string(static_cast<const char*>(field), size);
+}
+
+// The kinds. Each says how a field of its type is read, written, shown and taken.
+struct IntKind {
+    static constexpr char letter = 'i';
+    static void Read(TQXRegistry& r, const ValueRow& row, int32_t& v, const int32_t& def) {
+        v = r.ReadInteger(row.subkey, row.name, def);
+    }
+    static void Write(TQXRegistry& r, const ValueRow& row, const int32_t& v) {
+        r.WriteInteger(row.subkey, row.name, v);
+    }
+    static std::string Text(const int32_t& v) { return std::to_string(v); }
+    static void FromText(const ValueRow& row, int32_t& v, const std::string& text) {
+        v = int32_t(WholeNumber(row.name, text, INT32_MIN, UINT32_MAX));
+    }
+    static std::string Problem(const ValueRow& row, const RegistryValue& value) {
+        return IntegerProblem(row.name, value, INT32_MIN, INT32_MAX);
+    }
+};
+
+struct ByteKind {
+    static constexpr char letter = 'b';
+    static void Read(TQXRegistry& r, const ValueRow& row, uint8_t& v, const uint8_t& def) {
+        v = uint8_t(r.ReadInteger(row.subkey, row.name, def));
+    }
+    static void Write(TQXRegistry& r, const ValueRow& row, const uint8_t& v) {
+        r.WriteInteger(row.subkey, row.name, v);
+    }
+    static std::string Text(const uint8_t& v) { return std::to_string(v); }
+    static void FromText(const ValueRow& row, uint8_t& v, const std::string& text) {
+        v = uint8_t(WholeNumber(row.name, text, 0, 255));
+    }
+    static std::string Problem(const ValueRow& row, const RegistryValue& value) {
+        return IntegerProblem(row.name, value, 0, 255);
+    }
+};
+
+struct BoolKind {
+    static constexpr char letter = 'o';
+    static void Read(TQXRegistry& r, const ValueRow& row, bool& v, const bool& def) {
+        v = r.ReadBool(row.subkey, row.name, def);
+    }
+    static void Write(TQXRegistry& r, const ValueRow& row, const bool& v) {
+        r.WriteBool(row.subkey, row.name, v);
+    }
+    static std::string Text(const bool& v) { return v ? "1" : "0"; }
+    static void FromText(const ValueRow& row, bool& v, const std::string& text) {
+        v = WholeNumber(row.name, text, 0, 1) != 0;
+    }
+    static std::string Problem(const ValueRow& row, const RegistryValue& value) {
+        return IntegerProblem(row.name, value, 0, 1);
+    }
+};
+
+struct TextKind {
+    static constexpr char letter = 's';
+    static void Read(TQXRegistry& r, const ValueRow& row, std::string& v, const std::string& def) {
+        v = r.ReadString(row.subkey, row.name, def);
+    }
+    static void Write(TQXRegistry& r, const ValueRow& row, const std::string& v) {
+        r.WriteString(row.subkey, row.name, v);
+    }
+    static std::string Text(const std::string& v) { return v; }
+    static void FromText(const ValueRow&, std::string& v, const std::string& text) { v = text; }
+    static std::string Problem(const ValueRow&, const RegistryValue& value) {
+        return value.type == ValueType::String ? "" : "must be a text";
+    }
+};
+
+// The time of the last change, in days since 1899-12-30.
+struct TimeKind {
+    static constexpr char letter = 'f';
+    static void Read(TQXRegistry& r, const ValueRow& row, double& v, const double&) {
+        // A missing time of the last change is now.
+        v = r.ReadFloat(row.subkey, row.name, Platform().clock->Now());
+    }
+    static void Write(TQXRegistry& r, const ValueRow& row, const double& v) {
+        r.WriteFloat(row.subkey, row.name, v);
+    }
+    static std::string Text(const double& v) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.10f", v);
+        return buffer;
+    }
+    static void FromText(const ValueRow& row, double& v, const std::string& text) {
+        char* end = nullptr;
+        const double parsed = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end)
+            throw Exception(row.name + " takes a number of days, not \"" + text + "\"");
+        v = parsed;
+    }
+    static std::string Problem(const ValueRow&, const RegistryValue& value) {
+        return value.type == ValueType::Binary && value.data.size() == 8 ? ""
+                                                                         : "must be 8 hex bytes";
+    }
+};
+
+// Any field kept as its bytes: flag sets, window bounds, small numbers of the old layout.
+struct BinaryKind {
+    static constexpr char letter = 'x';
+    template <class T> static void Read(TQXRegistry& r, const ValueRow& row, T& v, const T&) {
+        r.ReadBinary(row.subkey, row.name, sizeof v, &v);
+    }
+    template <class T> static void Write(TQXRegistry& r, const ValueRow& row, const T& v) {
+        r.WriteBinary(row.subkey, row.name, &v, sizeof v);
+    }
+    template <class T> static std::string Text(const T& v) {
+        std::string out;
+        char buffer[8];
+        for (size_t i = 0; i < sizeof v; ++i) {
+            std::snprintf(buffer, sizeof buffer, i ? ",%02x" : "%02x",
+                          unsigned(reinterpret_cast<const uint8_t*>(&v)[i]));
+            out += buffer;
+        }
+        return out;
+    }
+    template <class T> static void FromText(const ValueRow& row, T& v, const std::string& text) {
+        std::string hex;
+        for (const char c : text)
+            if (c != ',' && c != ' ')
+                hex += c;
+        if (hex.size() != sizeof v * 2 ||
+            hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            throw Exception(row.name + " takes " + std::to_string(sizeof v) +
+                            " bytes as hexadecimal pairs (for example " +
+                            std::string(sizeof v > 1 ? "01,fe" : "0a") + "), not \"" + text + "\"");
+        auto* bytes = reinterpret_cast<uint8_t*>(&v);
+        for (size_t i = 0; i < sizeof v; ++i)
+            bytes[i] = uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    }
+    static std::string Problem(const ValueRow& row, const RegistryValue& value) {
+        return value.type == ValueType::Binary && value.data.size() == row.size
+                   ? ""
+                   : "must be " + std::to_string(row.size) + " hex bytes";
+    }
+};
+
+// A row of a kind over a field reached through at (and its default through def).
+template <class Kind, class At, class Def>
+ValueRow Row(const char* subkey, std::string name, At at, Def def, bool reset) {
+    using T = std::remove_reference_t<decltype(at(std::declval<TSetting&>()))>;
+    ValueRow row{
+        subkey, std::move(name), Kind::letter, sizeof(T), reset, {}, {}, {}, {}, {}, {}, {}, {}};
+    // Each function keeps a copy of the row's place and name for the store and messages.
+    const ValueRow place{subkey, row.name, row.kind, row.size, reset, {}, {},
+                         {},     {},       {},       {},       {},    {}};
+    row.read = [place, at, def](TQXRegistry& r, TSetting& s) {
+        Kind::Read(r, place, at(s), def());
+    };
+    row.write = [place, at](TQXRegistry& r, TSetting& s) { Kind::Write(r, place, at(s)); };
+    row.text = [at](TSetting& s) { return Kind::Text(at(s)); };
+    row.fromText = [place, at](TSetting& s, const std::string& text) {
+        Kind::FromText(place, at(s), text);
+    };
+    row.bytes = [at](TSetting& s) {
+        if constexpr (std::is_same_v<T, std::string>)
+            return at(s);
+        else
+            return RawBytes(&at(s), sizeof(T));
+    };
+    row.assignDefault = [at, def](TSetting& s) { at(s) = def(); };
+    row.problem = [place](const RegistryValue& value) { return Kind::Problem(place, value); };
+    if constexpr (std::is_same_v<Kind, BinaryKind>)
+        row.zero = [at](TSetting& s) { std::memset(static_cast<void*>(&at(s)), 0, sizeof(T)); };
+    return row;
+}
+
+// A row over a member of the settings; the default is a fresh store's value.
+template <class Kind, class T>
+ValueRow Field(const char* subkey, const char* name, T TSetting::*member, bool reset) {
+    return Row<Kind>(
+        subkey, name, [member](TSetting& s) -> T& { return s.*member; },
+        [member]() -> const T& { return Pristine().*member; }, reset);
 }
 
 const char* const S = "Setting";
@@ -76,67 +282,63 @@ const char* const G = "Setting\\GDS";
 
 std::vector<ValueRow> BuildTable() {
     std::vector<ValueRow> t = {
-        Field(S, "Hour", 'b', &TSetting::Hour, true),
-        Field(S, "Minute", 'b', &TSetting::Minute, true),
-        Field(S, "SuspendTime", 'b', &TSetting::SuspendTime, true),
-        Field(S, "Buttons", 'x', &TSetting::Buttons, true),
-        Field(S, "ButtonsEx", 'x', &TSetting::ButtonsEx, true),
-        Field(S, "SystemBools", 'x', &TSetting::SystemBools, true),
-        Field(W, "RegisterFile", 'x', &TSetting::RegisterFile, true),
-        Field(P, "CatalogSize", 'x', &TSetting::CatalogSize, true),
-        Field(W, "PropertyEditer", 'x', &TSetting::PropertyEditer, true),
-        Field(S, "FileWindowBools", 'x', &TSetting::FileWindowBools, true),
-        Field(W, "MainWindow", 'x', &TSetting::MainWindow, true),
-        Field(S, "EffectTiming", 'x', &TSetting::EffectTiming, true),
-        Field(S, "Resize32Settiing", 'x', &TSetting::Resize32Settiing, true),
-        Field(W, "ColumnWidth", 'x', &TSetting::ColumnWidth, true),
-        Field(W, "TreeViewWidth", 'x', &TSetting::TreeViewWidth, true),
-        Field(S, "TreeFontStyle", 'x', &TSetting::TreeFontStyle, true),
-        Field(S, "ListFontStyle", 'x', &TSetting::ListFontStyle, true),
-        Field(S, "TreeViewFontName", 's', &TSetting::TreeViewFontName, true),
-        Field(S, "ListViewFontName", 's', &TSetting::ListViewFontName, true),
-        Field(S, "TreeViewFontSize", 'i', &TSetting::TreeViewFontSize, true),
-        Field(S, "ListViewFontSize", 'i', &TSetting::ListViewFontSize, true),
-        Field(S, "DefaultShowStyle", 'x', &TSetting::DefaultShowStyle, true),
-        Field(S, "DefaultResizeStyle", 'x', &TSetting::DefaultResizeStyle, true),
-        Field(S, "DefaultCalenderType", 'x', &TSetting::DefaultCalenderType, true),
-        Field(S, "DefaultAnnoDominiType", 'x', &TSetting::DefaultAnnoDominiType, true),
-        Field(S, "DefaultDrawFileNameType", 'x', &TSetting::DefaultDrawFileNameType, true),
-        Field(S, "DefaultWallpeperStyle", 'x', &TSetting::DefaultShowStyle, true),
-        Field(S, "DefaultEffectType", 'x', &TSetting::DefaultEffectType, true),
-        Field(S, "DefaultWaveFile", 's', &TSetting::DefaultWaveFile, true),
-        Field(S, "DefaultCalenderPattern", 's', &TSetting::DefaultCalenderPattern, true),
-        Field(S, "DefaultAnnoDominiPattern", 's', &TSetting::DefaultAnnoDominiPattern, true),
-        Field(S, "DefaultDrawFileNamePattern", 's', &TSetting::DefaultDrawFileNamePattern, true),
-        Field(S, "DefaultEffectPattern", 's', &TSetting::DefaultEffectPattern, true),
-        Field(S, "DefaultTextuerFile", 's', &TSetting::DefaultTextuerFile, false),
-        Field(S, "DefaultTransparentColor", 'i', &TSetting::DefaultTransparentColor, false),
-        Field(S, "DefaultTransPos", 'x', &TSetting::DefaultTransPos, false),
-        Field(S, "DefaultBackColor", 'i', &TSetting::DefaultBackColor, false),
-        Field(S, "DefaultBrightness", 'x', &TSetting::DefaultBrightness, false),
-        Field(S, "DefaultContrast", 'x', &TSetting::DefaultContrast, false),
-        Field(S, "SusiePluginLoad", 'x', &TSetting::SusiePluginLoad, true),
-        Field(S, "Calculation", 'i', &TSetting::Calculation, false),
-        Field(S, "ItemClick", 'b', &TSetting::ItemClick, true),
-        Field(P, "IconWidth", 'b', &TSetting::IconWidth, true),
-        Field(P, "IconHeight", 'b', &TSetting::IconHeight, true),
-        Field(S, "ProcLevel", 'b', &TSetting::ProcLevel, true),
-        Field(S, "LastChangeTime", 'f', &TSetting::LastChangeTime, false),
-        Field(P, "StayOnTop", 'o', &TSetting::StayOnTop, true),
-        Field(S, "FolderScan", 'o', &TSetting::FolderScan, true),
+        Field<ByteKind>(S, "Hour", &TSetting::Hour, true),
+        Field<ByteKind>(S, "Minute", &TSetting::Minute, true),
+        Field<ByteKind>(S, "SuspendTime", &TSetting::SuspendTime, true),
+        Field<BinaryKind>(S, "Buttons", &TSetting::Buttons, true),
+        Field<BinaryKind>(S, "ButtonsEx", &TSetting::ButtonsEx, true),
+        Field<BinaryKind>(S, "SystemBools", &TSetting::SystemBools, true),
+        Field<BinaryKind>(W, "RegisterFile", &TSetting::RegisterFile, true),
+        Field<BinaryKind>(P, "CatalogSize", &TSetting::CatalogSize, true),
+        Field<BinaryKind>(W, "PropertyEditer", &TSetting::PropertyEditer, true),
+        Field<BinaryKind>(S, "FileWindowBools", &TSetting::FileWindowBools, true),
+        Field<BinaryKind>(W, "MainWindow", &TSetting::MainWindow, true),
+        Field<BinaryKind>(S, "EffectTiming", &TSetting::EffectTiming, true),
+        Field<BinaryKind>(S, "Resize32Settiing", &TSetting::Resize32Settiing, true),
+        Field<BinaryKind>(W, "ColumnWidth", &TSetting::ColumnWidth, true),
+        Field<BinaryKind>(W, "TreeViewWidth", &TSetting::TreeViewWidth, true),
+        Field<BinaryKind>(S, "TreeFontStyle", &TSetting::TreeFontStyle, true),
+        Field<BinaryKind>(S, "ListFontStyle", &TSetting::ListFontStyle, true),
+        Field<TextKind>(S, "TreeViewFontName", &TSetting::TreeViewFontName, true),
+        Field<TextKind>(S, "ListViewFontName", &TSetting::ListViewFontName, true),
+        Field<IntKind>(S, "TreeViewFontSize", &TSetting::TreeViewFontSize, true),
+        Field<IntKind>(S, "ListViewFontSize", &TSetting::ListViewFontSize, true),
+        Field<BinaryKind>(S, "DefaultShowStyle", &TSetting::DefaultShowStyle, true),
+        Field<BinaryKind>(S, "DefaultResizeStyle", &TSetting::DefaultResizeStyle, true),
+        Field<BinaryKind>(S, "DefaultCalenderType", &TSetting::DefaultCalenderType, true),
+        Field<BinaryKind>(S, "DefaultAnnoDominiType", &TSetting::DefaultAnnoDominiType, true),
+        Field<BinaryKind>(S, "DefaultDrawFileNameType", &TSetting::DefaultDrawFileNameType, true),
+        Field<BinaryKind>(S, "DefaultWallpeperStyle", &TSetting::DefaultShowStyle, true),
+        Field<BinaryKind>(S, "DefaultEffectType", &TSetting::DefaultEffectType, true),
+        Field<TextKind>(S, "DefaultWaveFile", &TSetting::DefaultWaveFile, true),
+        Field<TextKind>(S, "DefaultCalenderPattern", &TSetting::DefaultCalenderPattern, true),
+        Field<TextKind>(S, "DefaultAnnoDominiPattern", &TSetting::DefaultAnnoDominiPattern, true),
+        Field<TextKind>(S, "DefaultDrawFileNamePattern", &TSetting::DefaultDrawFileNamePattern,
+                        true),
+        Field<TextKind>(S, "DefaultEffectPattern", &TSetting::DefaultEffectPattern, true),
+        Field<TextKind>(S, "DefaultTextuerFile", &TSetting::DefaultTextuerFile, false),
+        Field<IntKind>(S, "DefaultTransparentColor", &TSetting::DefaultTransparentColor, false),
+        Field<BinaryKind>(S, "DefaultTransPos", &TSetting::DefaultTransPos, false),
+        Field<IntKind>(S, "DefaultBackColor", &TSetting::DefaultBackColor, false),
+        Field<BinaryKind>(S, "DefaultBrightness", &TSetting::DefaultBrightness, false),
+        Field<BinaryKind>(S, "DefaultContrast", &TSetting::DefaultContrast, false),
+        Field<BinaryKind>(S, "SusiePluginLoad", &TSetting::SusiePluginLoad, true),
+        Field<IntKind>(S, "Calculation", &TSetting::Calculation, false),
+        Field<ByteKind>(S, "ItemClick", &TSetting::ItemClick, true),
+        Field<ByteKind>(P, "IconWidth", &TSetting::IconWidth, true),
+        Field<ByteKind>(P, "IconHeight", &TSetting::IconHeight, true),
+        Field<ByteKind>(S, "ProcLevel", &TSetting::ProcLevel, true),
+        Field<TimeKind>(S, "LastChangeTime", &TSetting::LastChangeTime, false),
+        Field<BoolKind>(P, "StayOnTop", &TSetting::StayOnTop, true),
+        Field<BoolKind>(S, "FolderScan", &TSetting::FolderScan, true),
     };
     // The day and month names default to the program's constants.
     auto names = [](std::string key, auto member, size_t index) {
-        return ValueRow{
-            G,
-            std::move(key),
-            's',
-            [member, index](TSetting&) -> void* { return &(FormatNames().*member)[index]; },
-            0,
-            false,
-            [member, index]() -> void* {
-                return &(const_cast<TFormatNames&>(PristineNames()).*member)[index];
-            }};
+        return Row<TextKind>(
+            G, std::move(key),
+            [member, index](TSetting&) -> std::string& { return (FormatNames().*member)[index]; },
+            [member, index]() -> const std::string& { return (PristineNames().*member)[index]; },
+            false);
     };
     for (size_t d = 0; d < 7; ++d) {
         const std::string n = std::to_string(d + 1);
@@ -161,23 +363,24 @@ std::vector<ValueRow> BuildTable() {
         {"LongTimeFormat", &TFormatNames::LongTimeFormat},
     };
     for (const auto& [key, member] : formats) {
-        auto current = [member = member]() -> void* { return &(FormatNames().*member); };
-        t.push_back({G, key, 's', [current](TSetting&) { return current(); }, 0, false, current});
+        auto current = [member = member]() -> std::string& { return FormatNames().*member; };
+        t.push_back(Row<TextKind>(
+            G, key, [current](TSetting&) -> std::string& { return current(); }, current, false));
     }
     const std::vector<ValueRow> tail = {
-        Field(S, "PluginFolder", 's', &TSetting::PluginFolder, false),
-        Field(S, "DrawPosLastSelFile", 's', &TSetting::DrawPosLastSelFile, false),
-        Field(S, "CalenderSampleFile", 's', &TSetting::CalenderSampleFile, false),
-        Field(S, "AnnoDominiSampleFile", 's', &TSetting::AnnoDominiSampleFile, false),
-        Field(S, "DrawNameSampleFile", 's', &TSetting::DrawNameSampleFile, false),
-        Field(S, "DrawOptionSet", 'x', &TSetting::DrawOptionSet, false),
-        Field(S, "CCache", 'x', &TSetting::CCache, true),
-        Field(S, "VCache", 'x', &TSetting::VCache, true),
-        Field(S, "Quality", 'i', &TSetting::Quality, false),
-        Field(W, "TextuerCatalogLeft", 'i', &TSetting::TextuerCatalogLeft, false),
-        Field(W, "TextuerCatalogHeight", 'i', &TSetting::TextuerCatalogHeight, false),
-        Field(W, "TextuerCatalogTop", 'i', &TSetting::TextuerCatalogTop, false),
-        Field(W, "TextuerCatalogWidth", 'i', &TSetting::TextuerCatalogWidth, false),
+        Field<TextKind>(S, "PluginFolder", &TSetting::PluginFolder, false),
+        Field<TextKind>(S, "DrawPosLastSelFile", &TSetting::DrawPosLastSelFile, false),
+        Field<TextKind>(S, "CalenderSampleFile", &TSetting::CalenderSampleFile, false),
+        Field<TextKind>(S, "AnnoDominiSampleFile", &TSetting::AnnoDominiSampleFile, false),
+        Field<TextKind>(S, "DrawNameSampleFile", &TSetting::DrawNameSampleFile, false),
+        Field<BinaryKind>(S, "DrawOptionSet", &TSetting::DrawOptionSet, false),
+        Field<BinaryKind>(S, "CCache", &TSetting::CCache, true),
+        Field<BinaryKind>(S, "VCache", &TSetting::VCache, true),
+        Field<IntKind>(S, "Quality", &TSetting::Quality, false),
+        Field<IntKind>(W, "TextuerCatalogLeft", &TSetting::TextuerCatalogLeft, false),
+        Field<IntKind>(W, "TextuerCatalogHeight", &TSetting::TextuerCatalogHeight, false),
+        Field<IntKind>(W, "TextuerCatalogTop", &TSetting::TextuerCatalogTop, false),
+        Field<IntKind>(W, "TextuerCatalogWidth", &TSetting::TextuerCatalogWidth, false),
     };
     t.insert(t.end(), tail.begin(), tail.end());
     return t;
@@ -193,103 +396,6 @@ const ValueRow& Find(const std::string& name) {
         if (SameTextAscii(row.name, name))
             return row;
     throw Exception("unknown setting: " + name);
-}
-
-void* DefaultOf(const ValueRow& row) {
-    return row.defaultField ? row.defaultField() : row.field(const_cast<TSetting&>(Pristine()));
-}
-
-void ReadValue(TQXRegistry& reg, const ValueRow& row, TSetting& s) {
-    void* field = row.field(s);
-    const void* def = DefaultOf(row);
-    switch (row.kind) {
-    case 'i':
-        *static_cast<int32_t*>(field) =
-            reg.ReadInteger(row.subkey, row.name, *static_cast<const int32_t*>(def));
-        break;
-    case 'b':
-        *static_cast<uint8_t*>(field) =
-            uint8_t(reg.ReadInteger(row.subkey, row.name, *static_cast<const uint8_t*>(def)));
-        break;
-    case 's':
-        *static_cast<std::string*>(field) =
-            reg.ReadString(row.subkey, row.name, *static_cast<const std::string*>(def));
-        break;
-    case 'o':
-        *static_cast<bool*>(field) =
-            reg.ReadBool(row.subkey, row.name, *static_cast<const bool*>(def));
-        break;
-    case 'f':
-        // A missing time of the last change is now.
-        *static_cast<double*>(field) = reg.ReadFloat(row.subkey, row.name, Platform().clock->Now());
-        break;
-    default:
-        reg.ReadBinary(row.subkey, row.name, row.size, field);
-        break;
-    }
-}
-
-void WriteValue(TQXRegistry& reg, const ValueRow& row, TSetting& s) {
-    void* field = row.field(s);
-    switch (row.kind) {
-    case 'i':
-        reg.WriteInteger(row.subkey, row.name, *static_cast<int32_t*>(field));
-        break;
-    case 'b':
-        reg.WriteInteger(row.subkey, row.name, *static_cast<uint8_t*>(field));
-        break;
-    case 's':
-        reg.WriteString(row.subkey, row.name, *static_cast<std::string*>(field));
-        break;
-    case 'o':
-        reg.WriteBool(row.subkey, row.name, *static_cast<bool*>(field));
-        break;
-    case 'f':
-        reg.WriteFloat(row.subkey, row.name, *static_cast<double*>(field));
-        break;
-    default:
-        reg.WriteBinary(row.subkey, row.name, field, row.size);
-        break;
-    }
-}
-
-void Assign(const ValueRow& row, void* target, const void* source) {
-    switch (row.kind) {
-    case 's':
-        *static_cast<std::string*>(target) = *static_cast<const std::string*>(source);
-        break;
-    case 'i':
-        std::memcpy(target, source, 4);
-        break;
-    case 'b':
-    case 'o':
-        std::memcpy(target, source, 1);
-        break;
-    case 'f':
-        std::memcpy(target, source, 8);
-        break;
-    default:
-        std::memcpy(target, source, row.size);
-        break;
-    }
-}
-
-// The field's bytes, to tell whether it changed since it was read.
-std::string FieldBytes(const ValueRow& row, TSetting& s) {
-    const void* field = row.field(s);
-    switch (row.kind) {
-    case 's':
-        return *static_cast<const std::string*>(field);
-    case 'i':
-        return std::string(static_cast<const char*>(field), 4);
-    case 'b':
-    case 'o':
-        return std::string(static_cast<const char*>(field), 1);
-    case 'f':
-        return std::string(static_cast<const char*>(field), 8);
-    default:
-        return std::string(static_cast<const char*>(field), row.size);
-    }
 }
 
 // The group list as stored, to tell whether this process changed it.
@@ -335,49 +441,12 @@ void CopyKeyTree(Registry& registry, const std::string& from, const std::string&
 
 } // namespace
 
-// ---------------------------------------------------------------- checking an import
-
-// The highest value a byte-sized or integer setting may hold, where the program relies on it.
-int64_t HighestOf(const ValueRow& row) {
-    static const std::map<std::string, int64_t> ranges = {
-        {"Hour", 23}, {"Minute", 59}, {"ProcLevel", 9}, {"Calculation", 1}};
-    if (const auto found = ranges.find(row.name); found != ranges.end())
-        return found->second;
-    return row.kind == 'b' ? 255 : row.kind == 'o' ? 1 : INT32_MAX;
-}
-
-std::string ValueProblem(const ValueRow& row, const RegistryValue& value) {
-    switch (row.kind) {
-    case 's':
-        return value.type == ValueType::String ? "" : "must be a text";
-    case 'i':
-    case 'b':
-    case 'o': {
-        if (value.type != ValueType::Integer)
-            return "must be a dword";
-        const int64_t v = value.AsInteger();
-        const int64_t lowest = row.kind == 'i' ? INT32_MIN : 0;
-        if (v < lowest || v > HighestOf(row))
-            return "out of range (" + std::to_string(lowest) + " to " +
-                   std::to_string(HighestOf(row)) + ")";
-        return "";
-    }
-    case 'f':
-        return value.type == ValueType::Binary && value.data.size() == 8 ? ""
-                                                                         : "must be 8 hex bytes";
-    default:
-        return value.type == ValueType::Binary && value.data.size() == row.size
-                   ? ""
-                   : "must be " + std::to_string(row.size) + " hex bytes";
-    }
-}
-
 // ---------------------------------------------------------------- TSetting
 
 TSetting::TSetting() {
     for (const ValueRow& row : Table())
-        if (row.kind == 'x')
-            std::memset(row.field(*this), 0, row.size);
+        if (row.zero)
+            row.zero(*this);
 }
 
 bool TSetting::SystemBool(int bit) const {
@@ -429,7 +498,7 @@ std::string TSetting::UserKey() const {
 void TSetting::ResetDefaults() {
     for (const ValueRow& row : Table())
         if (row.reset)
-            Assign(row, row.field(*this), DefaultOf(row));
+            row.assignDefault(*this);
     NoSave = false;
 }
 
@@ -455,10 +524,10 @@ void TSetting::Load() {
     const uint8_t procLevel = ProcLevel;
     LoadedValues.clear();
     for (const ValueRow& row : Table()) {
-        ReadValue(user, row, *this);
+        row.read(user, *this);
         // A value missing from the store has no snapshot, so the next save writes it.
         if (user.ValueExists(row.subkey, row.name))
-            LoadedValues[row.name] = FieldBytes(row, *this);
+            LoadedValues[row.name] = row.bytes(*this);
     }
     const uint8_t stored = ProcLevel;
     ProcLevel = procLevel;
@@ -526,11 +595,11 @@ void TSetting::Save() {
         TQXRegistry user(RegistryRoot::CurrentUser, UserKey());
         user.WriteInteger(S, "ProgramVersion", kProgramVersion);
         for (const ValueRow& row : Table()) {
-            const std::string bytes = FieldBytes(row, *this);
+            const std::string bytes = row.bytes(*this);
             const auto loaded = LoadedValues.find(row.name);
             if (loaded != LoadedValues.end() && loaded->second == bytes)
                 continue;
-            WriteValue(user, row, *this);
+            row.write(user, *this);
         }
     }
     transaction.Commit();
@@ -541,7 +610,7 @@ void TSetting::AfterSave() {
     LoadedUsers = UsersText(Users, CurrentUser);
     LoadedValues.clear();
     for (const ValueRow& row : Table())
-        LoadedValues[row.name] = FieldBytes(row, *this);
+        LoadedValues[row.name] = row.bytes(*this);
 }
 
 void TSetting::Refresh() {
@@ -551,11 +620,11 @@ void TSetting::Refresh() {
     TQXRegistry user(RegistryRoot::CurrentUser, UserKey());
     for (const ValueRow& row : Table()) {
         const auto loaded = LoadedValues.find(row.name);
-        if (loaded == LoadedValues.end() || loaded->second != FieldBytes(row, *this) ||
+        if (loaded == LoadedValues.end() || loaded->second != row.bytes(*this) ||
             !user.ValueExists(row.subkey, row.name))
             continue; // changed here: this process's value stands until it saves
-        ReadValue(user, row, *this);
-        loaded->second = FieldBytes(row, *this);
+        row.read(user, *this);
+        loaded->second = row.bytes(*this);
     }
     DeskTop().SetCalculation(Calculation == 1 ? ctWorkArea : ctScreen);
     transaction.Commit();
@@ -696,79 +765,11 @@ std::vector<TSettingInfo> SettingNames() {
 }
 
 std::string SettingText(TSetting& setting, const std::string& name) {
-    const ValueRow& row = Find(name);
-    const void* field = row.field(setting);
-    char buffer[64];
-    switch (row.kind) {
-    case 'i':
-        return std::to_string(*static_cast<const int32_t*>(field));
-    case 'b':
-        return std::to_string(*static_cast<const uint8_t*>(field));
-    case 's':
-        return *static_cast<const std::string*>(field);
-    case 'o':
-        return *static_cast<const bool*>(field) ? "1" : "0";
-    case 'f':
-        std::snprintf(buffer, sizeof buffer, "%.10f", *static_cast<const double*>(field));
-        return buffer;
-    default: {
-        std::string out;
-        for (size_t i = 0; i < row.size; ++i) {
-            std::snprintf(buffer, sizeof buffer, i ? ",%02x" : "%02x",
-                          unsigned(static_cast<const uint8_t*>(field)[i]));
-            out += buffer;
-        }
-        return out;
-    }
-    }
+    return Find(name).text(setting);
 }
 
 void SetSettingText(TSetting& setting, const std::string& name, const std::string& text) {
-    const ValueRow& row = Find(name);
-    void* field = row.field(setting);
-    auto integer = [&](long long low, long long high) {
-        const std::optional<long long> v = ParseInteger(text, low, high);
-        if (!v)
-            throw Exception(RangeMessage(row.name, low, high, text));
-        return *v;
-    };
-    switch (row.kind) {
-    case 'i':
-        *static_cast<int32_t*>(field) = int32_t(integer(INT32_MIN, UINT32_MAX));
-        break;
-    case 'b':
-        *static_cast<uint8_t*>(field) = uint8_t(integer(0, 255));
-        break;
-    case 's':
-        *static_cast<std::string*>(field) = text;
-        break;
-    case 'o':
-        *static_cast<bool*>(field) = integer(0, 1) != 0;
-        break;
-    case 'f': {
-        char* end = nullptr;
-        const double v = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end)
-            throw Exception(row.name + " takes a number of days, not \"" + text + "\"");
-        *static_cast<double*>(field) = v;
-        break;
-    }
-    default: {
-        std::string hex;
-        for (const char c : text)
-            if (c != ',' && c != ' ')
-                hex += c;
-        if (hex.size() != row.size * 2 ||
-            hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            throw Exception(row.name + " takes " + std::to_string(row.size) +
-                            " bytes as hexadecimal pairs (for example " +
-                            std::string(row.size > 1 ? "01,fe" : "0a") + "), not \"" + text + "\"");
-        auto* bytes = static_cast<uint8_t*>(field);
-        for (size_t i = 0; i < row.size; ++i)
-            bytes[i] = uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-        break;
-    }
-    }
+    Find(name).fromText(setting, text);
 }
 
 TQXRegistry::ImportCheck SettingsImportCheck() {
@@ -819,7 +820,7 @@ TQXRegistry::ImportCheck SettingsImportCheck() {
             return value.type == ValueType::Integer ? "" : "must be a dword";
         for (const ValueRow& row : Table())
             if (SameTextAscii(subkey, row.subkey) && SameTextAscii(value.name, row.name))
-                return ValueProblem(row, value);
+                return row.problem(value);
         return "not a setting of Muralto";
     };
 }
