@@ -103,39 +103,28 @@ std::string RawBytes(const void* field, size_t size) {
 }
 
 // The kinds. Each says how a field of its type is read, written, shown and taken.
-struct IntKind {
-    static constexpr char letter = 'i';
-    static void Read(TQXRegistry& r, const ValueRow& row, int32_t& v, const int32_t& def) {
-        v = r.ReadInteger(row.subkey, row.name, def);
-    }
-    static void Write(TQXRegistry& r, const ValueRow& row, const int32_t& v) {
-        r.WriteInteger(row.subkey, row.name, v);
-    }
-    static std::string Text(const int32_t& v) { return std::to_string(v); }
-    static void FromText(const ValueRow& row, int32_t& v, const std::string& text) {
-        v = int32_t(WholeNumber(row.name, text, INT32_MIN, UINT32_MAX));
-    }
-    static std::string Problem(const ValueRow& row, const RegistryValue& value) {
-        return IntegerProblem(row.name, value, INT32_MIN, INT32_MAX);
-    }
-};
 
-struct ByteKind {
-    static constexpr char letter = 'b';
-    static void Read(TQXRegistry& r, const ValueRow& row, uint8_t& v, const uint8_t& def) {
-        v = uint8_t(r.ReadInteger(row.subkey, row.name, def));
+// Whole numbers kept as dwords. Text may spell any 32-bit pattern of the field (an
+// integer's high values as unsigned); an import is held to the field's own range.
+template <class T, char Letter, long long TextLow, long long TextHigh, int64_t Low, int64_t High>
+struct NumberKind {
+    static constexpr char letter = Letter;
+    static void Read(TQXRegistry& r, const ValueRow& row, T& v, const T& def) {
+        v = T(r.ReadInteger(row.subkey, row.name, def));
     }
-    static void Write(TQXRegistry& r, const ValueRow& row, const uint8_t& v) {
+    static void Write(TQXRegistry& r, const ValueRow& row, const T& v) {
         r.WriteInteger(row.subkey, row.name, v);
     }
-    static std::string Text(const uint8_t& v) { return std::to_string(v); }
-    static void FromText(const ValueRow& row, uint8_t& v, const std::string& text) {
-        v = uint8_t(WholeNumber(row.name, text, 0, 255));
+    static std::string Text(const T& v) { return std::to_string(v); }
+    static void FromText(const ValueRow& row, T& v, const std::string& text) {
+        v = T(WholeNumber(row.name, text, TextLow, TextHigh));
     }
     static std::string Problem(const ValueRow& row, const RegistryValue& value) {
-        return IntegerProblem(row.name, value, 0, 255);
+        return IntegerProblem(row.name, value, Low, High);
     }
 };
+using IntKind = NumberKind<int32_t, 'i', INT32_MIN, UINT32_MAX, INT32_MIN, INT32_MAX>;
+using ByteKind = NumberKind<uint8_t, 'b', 0, 255, 0, 255>;
 
 struct BoolKind {
     static constexpr char letter = 'o';
