@@ -4,7 +4,10 @@
 // the start-up change.
 #include "platform/SingleInstance.h"
 
+#include <QTimer>
 #include <QWidget>
+
+#include <string>
 
 namespace muralto {
 
@@ -24,15 +27,35 @@ public:
     // The start-up, or the save at the end, failed: the program's status is a failure.
     bool StartFailed() const { return startFailed_; }
 
+    // The change timer's tick: counted in minutes (3-second steps in turbo mode) up to the
+    // settings' period, then a guarded change; the count starts again after it.
+    void Timer1Timer();
+    // The housekeeping tick, every 3 s: the date hint, the calendar redraw after midnight.
+    void Timer2Timer();
+    // A calendar wallpaper of an earlier day is drawn again for today (with "/CH", a new
+    // picture when the last one is gone); a redraw that fails is told once, then tried
+    // again the next day or after the next change.
+    void RefreshCalendarIfDateChanged();
+    // Timer1 as the settings say: running in timer-resident mode, 3 s ticks in turbo mode.
+    void ApplyTimerSettings();
+    const std::string& DateHint() const { return dateHint_; }
+    bool TimerRunning() const { return timer1_.isActive(); }
+    int TimerInterval() const { return timer1_.interval(); }
+
 private:
     void RunFormCreate();
     bool AutoExitCountdown();
-    void RefreshCalendarIfDateChanged();
 
     bool AutoExit() const;
     bool terminated_ = false;
     bool startFailed_ = false;
     bool destroyed_ = false;
+    QTimer timer1_, timer2_;
+    int ticks_ = 0;
+    std::string dateHint_;
+    // The day and the last change of a calendar redraw that failed, so it is not retried
+    // (nor reported) every three seconds.
+    double failedRedrawDay_ = -1, failedRedrawAfter_ = -1;
 };
 
 } // namespace muralto
