@@ -35,6 +35,18 @@ TMTOwner::TMTOwner(InstanceWindow& window, QWidget* parent) : QWidget(parent) {
     connect(&window, &InstanceWindow::Activated, this, [] {
         // A second start was refused; nothing else to do until the bar can be raised.
     });
+    connect(&window, &InstanceWindow::CommandReceived, this, [](const QString& command) {
+        if (command == "quit") {
+            QApplication::quit();
+        } else if (command == "next") {
+            // As a click on the tray icon: a guarded change, never an error box.
+            try {
+                ChangeData([] { Pipeline().ChangeWallpaper(true); });
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "muralto: %s\n", e.what());
+            }
+        }
+    });
     QuitOnTerminationSignals(this, [] { QApplication::quit(); });
 }
 

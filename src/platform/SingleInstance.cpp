@@ -76,8 +76,13 @@ InstanceWindow::InstanceWindow(QObject* parent)
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains("2146"))
-                    emit Activated();
+                while (socket->canReadLine()) {
+                    const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+                    if (line == "2146")
+                        emit Activated();
+                    else if (line == "next" || line == "quit")
+                        emit CommandReceived(line);
+                }
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -94,6 +99,17 @@ bool InstanceWindow::Listen() {
     QLocalServer::removeServer(path);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     return server_->listen(path);
+}
+
+bool SendToRunningInstance(const std::string& command, int waitMilliseconds) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(SocketPath()));
+    if (!socket.waitForConnected(waitMilliseconds))
+        return false;
+    socket.write((command + "\n").c_str());
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return true;
 }
 
 bool SignalRunningInstance(int waitMilliseconds, bool activate) {

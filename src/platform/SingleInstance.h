@@ -26,7 +26,7 @@ private:
 };
 
 // The running program's end of the socket. Each message received is handed on as a
-// signal; the only one sent is the activation notice of a second start.
+// signal: the activation notice of a second start, or a command line of muraltoctl.
 class InstanceWindow : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +36,8 @@ public:
 
 signals:
     void Activated();
+    // "next" (change now, as a tray click would) or "quit" (save and end).
+    void CommandReceived(const QString& command);
 
 private:
     std::unique_ptr<QLocalServer> server_;
@@ -45,6 +47,8 @@ private:
 // activation notice (message 2146).
 // With `activate` false it only asks whether one answers.
 bool SignalRunningInstance(int waitMilliseconds, bool activate = true);
+// Sends a command line to the running program; false when none answered.
+bool SendToRunningInstance(const std::string& command, int waitMilliseconds);
 
 std::string RuntimeFolder();
 

@@ -92,6 +92,49 @@ TEST_F(SingleInstanceTest, SecondStartLeavesOneRunning) {
     EXPECT_FALSE(InstanceMarker().Exists());
 }
 
+// muraltoctl next asks the running program to change now and quit ends it with its data
+// saved; with no program running, next changes by itself and quit is an error.
+TEST_F(SingleInstanceTest, MuraltoctlNextAndQuitReachTheRunningProgram) {
+    const std::vector<std::string> env = {"MURALTO_DESKTOP=none"};
+    test::WriteBitmap(home / "a.bmp", 8, 8, 0x336699);
+    ASSERT_EQ(test::RunProgram("muraltoctl", {"buffer", "add", home / "a.bmp"}, env).status, 0);
+    const std::string wallpaper = home / "Wallpaper.bmp";
+    auto waitFor = [](const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 20000)
+            QThread::msleep(50);
+        return done();
+    };
+
+    QProcessEnvironment processEnv = QProcessEnvironment::systemEnvironment();
+    processEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    processEnv.insert("MURALTO_DESKTOP", "none");
+    QProcess running;
+    running.setProcessEnvironment(processEnv);
+    running.start(QString(MURALTO_PROGRAM_DIR) + "/muralto", {"/NS"});
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(waitFor([] { return SignalRunningInstance(100, false); }));
+    std::filesystem::remove(wallpaper);
+    const auto next = test::RunProgram("muraltoctl", {"next"}, env);
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.out, "asked the running Muralto\n");
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(wallpaper); }));
+    EXPECT_EQ(test::RunProgram("muraltoctl", {"quit"}, env).status, 0);
+    ASSERT_TRUE(running.waitForFinished(20000));
+    EXPECT_EQ(running.exitCode(), 0);
+    EXPECT_FALSE(InstanceMarker().Exists());
+
+    std::filesystem::remove(wallpaper);
+    const auto alone = test::RunProgram("muraltoctl", {"next"}, env);
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out, home / "a.bmp\n");
+    EXPECT_TRUE(std::filesystem::exists(wallpaper));
+    const auto quit = test::RunProgram("muraltoctl", {"quit"}, env);
+    EXPECT_EQ(quit.status, 1);
+    EXPECT_EQ(quit.err, "muraltoctl: Muralto is not running\n");
+}
+
 // "/E /C /NS" that cannot finish its work ends at once with a failure status, the reason on
 // standard error, and the instance marker released, so the next start is not refused.
 // "--help" prints the options and ends before anything else (no marker, no window).

@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
+#include "platform/SingleInstance.h"
 #include "platform/Text.h"
 #include "settings/Options.h"
 #include "settings/QXReg.h"
@@ -762,6 +763,35 @@ int DesktopInfo(const Arguments& args) {
     return 0;
 }
 
+// Asks the running program to change now; without one, the change is made here.
+int Next(const Arguments& args) {
+    if (!args.empty())
+        throw UserError("next takes no arguments");
+    if (SendToRunningInstance("next", 1000)) {
+        std::printf("asked the running Muralto\n");
+        return 0;
+    }
+    OpenData(); // holds the group's data until the command ends
+    bool changed = false;
+    try {
+        changed = Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmChange);
+    } catch (const EAbort&) {
+    }
+    SaveAll();
+    if (!changed)
+        throw UserError("no registered picture could be shown");
+    std::printf("%s\n", WallpaperBuffer().CurrentFile.c_str());
+    return 0;
+}
+
+int Quit(const Arguments& args) {
+    if (!args.empty())
+        throw UserError("quit takes no arguments");
+    if (!SendToRunningInstance("quit", 1000))
+        throw UserError("Muralto is not running");
+    return 0;
+}
+
 int SetWallpaper(const Arguments& args) {
     std::string file;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -897,6 +927,13 @@ const std::vector<Command> kCommands = {
      "task-bar-edge (0 top, 1 left, 2 right, 3 bottom), task-bar-takes-space, colour-depth, "
      "screen-saver and maximized-window; one NAME, a tab, VALUE per line",
      &DesktopInfo},
+    {"next", "",
+     "ask the running Muralto to change the wallpaper now, as a click on its tray icon does "
+     "(it yields to a screen saver or a maximised window when its options say so), and "
+     "print \"asked the running Muralto\"; when none runs, make the change here and print "
+     "the picture's path",
+     &Next},
+    {"quit", "", "ask the running Muralto to save and end; an error when none runs", &Quit},
     {"set-wallpaper", "FILE [--spi N]",
      "make a bitmap file the wallpaper of this desktop (MURALTO_DESKTOP picks the backend: "
      "gnome kde xfce mate cinnamon lxqt lxde sway x11 none); --spi as muralto's /SPI",
