@@ -9,16 +9,11 @@ namespace muralto {
 
 namespace {
 
-template <auto Field> long long Get(const TDataInf& d) {
-    return (long long)(d.Data.*Field);
-}
-
-template <auto Field> void Put(TDataInf& d, long long value) {
-    using T = std::remove_reference_t<decltype(d.Data.*Field)>;
-    d.Data.*Field = T(value);
-}
-
-#define MURALTO_NUMBER(field) &Get<&TDataInfRec::field>, &Put<&TDataInfRec::field>, nullptr
+// The three accessors of a row over a field of the record. The record is packed: its
+// fields are reached by name, never through a pointer or reference to the member.
+#define MURALTO_NUMBER(field)                                                                      \
+    [](const TDataInf& d) -> long long { return d.Data.field; },                                   \
+        [](TDataInf& d, long long v) { d.Data.field = decltype(d.Data.field)(v); }, nullptr
 
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -89,6 +84,8 @@ const std::vector<TAttributeKey>& AttributeKeys() {
     };
     return keys;
 }
+
+#undef MURALTO_NUMBER
 
 const TAttributeKey* FindAttributeKey(const std::string& key) {
     for (const TAttributeKey& row : AttributeKeys())
