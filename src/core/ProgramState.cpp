@@ -17,8 +17,7 @@ namespace muralto {
 // they are made, so later ones may use earlier ones, and go in the reverse order.
 struct TProgramState::Members {
     template <class T> struct Held {
-        template <class... Args>
-        explicit Held(Args&&... args) : object(args...), installed(object) {}
+        Held() : installed(object) {}
         T object;
         TInstalled<T> installed;
     };

@@ -4,6 +4,7 @@
 #include "EffectCommands.h"
 #include "Support.h"
 
+#include "base/Numbers.h"
 #include "buffer/DataInfKeys.h"
 #include "buffer/MWBuf.h"
 #include "compose/MWGraphic.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -798,9 +800,8 @@ int SetWallpaper(const Arguments& args) {
         if (args[i] == "--spi") {
             if (i + 1 >= args.size())
                 throw UserError("--spi needs a number");
-            int flags = 1; // as "/SPI" reads its value: 1 unless a number follows
-            TParamOption({"/SPI", args[++i]}).GetParamInteger("/SPI", flags, 1);
-            DeskTop().SpiFlags = flags;
+            // As "/SPI" reads its value: 1 unless a decimal number follows.
+            DeskTop().SpiFlags = int(ParseInteger(args[++i], INT_MIN, INT_MAX, 10).value_or(1));
         } else if (file.empty()) {
             file = args[i];
         } else {
