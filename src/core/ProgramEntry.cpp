@@ -28,6 +28,15 @@ namespace muralto {
 
 namespace {
 
+TMTOwner* runningOwner = nullptr;
+
+// Qt ends the process with exit() when its X server goes away (a logout that killed the
+// display first): the data is saved on the way out, without touching any window.
+void SaveWhenDisplayLost() {
+    if (runningOwner)
+        runningOwner->SaveWithoutDisplay();
+}
+
 // Without a display the program runs on Qt's off-screen platform.
 void ChooseDisplayPlatform() {
     if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty() &&
@@ -68,10 +77,14 @@ int RunProgram(int argc, char** argv) {
         return failed ? 1 : 0;
     }
     TMTOwner owner(window);
+    runningOwner = &owner;
+    static const bool saveRegistered = std::atexit(SaveWhenDisplayLost) == 0;
+    (void)saveRegistered;
     owner.FormCreate();
     int status = owner.Terminated() ? 0 : QApplication::exec();
     owner.FormCloseQuery();
     owner.FormDestroy();
+    runningOwner = nullptr;
     if (owner.StartFailed())
         status = 1;
     return status;

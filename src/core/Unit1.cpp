@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
 #include "CmdParam.h"
+#include "SplashEx.h"
 #include "buffer/MWBuf.h"
+#include "buffer/MoniDlg.h"
 #include "compose/MWGraphic.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
@@ -10,14 +12,62 @@
 #include "platform/Signals.h"
 #include "settings/DateFormat.h"
 #include "settings/Options.h"
+#include "sources/LibInfodlg.h"
 #include "sources/SPIs.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScreen>
 
 #include <cmath>
 #include <cstdio>
 
 namespace muralto {
+
+namespace {
+
+// The tool buttons by identifier 1..13: hint and handler. A null handler is a dialog that
+// is not there yet: its button is shown disabled.
+struct ToolButtonKind {
+    const char* hint;
+    void (TMTOwner::*handler)();
+};
+const ToolButtonKind kToolButtons[13] = {
+    {"非表示", &TMTOwner::HideButtonClick},
+    {"終了", &TMTOwner::ExitButtonClick},
+    {"タイマー常駐", &TMTOwner::TimerButtonClick},
+    {"ターボモード", &TMTOwner::TruboButtonClick},
+    {"壁紙変更", &TMTOwner::ChangeButtonClick},
+    {"ファイル登録ウインドウ", nullptr},
+    {"オプションダイアログ", nullptr},
+    {"デフォルト設定ダイアログ", nullptr},
+    {"カレンダー描画パターン", nullptr},
+    {"西暦描画パターン", nullptr},
+    {"ファイル名描画パターン", nullptr},
+    {"実行エフェクトパターン", nullptr},
+    {"フォルダ監視", &TMTOwner::MonitorButtonClick},
+};
+constexpr int kTimerId = 3, kTruboId = 4;
+constexpr int kButtonSize = 31, kGripSize = 15;
+
+// The wait cursor while a change runs, put back also when it fails.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+std::vector<int> ToolButtonIds(const uint8_t* buttonsEx, int count) {
+    std::vector<int> ids;
+    for (int i = 0; i < count && i < 13 && buttonsEx[i] != 0; ++i) {
+        const int id = buttonsEx[i] & 0x7f;
+        if (id >= 1 && id <= 13)
+            ids.push_back(id);
+    }
+    return ids;
+}
 
 // The hint of the grip and the tray: the date in the Japanese era, with its weekday.
 std::string DateHintOf(TDateTime moment) {
@@ -26,32 +76,306 @@ std::string DateHintOf(TDateTime moment) {
            ")";
 }
 
-TMTOwner::TMTOwner(InstanceWindow& window, QWidget* parent) : QWidget(parent) {
-    setWindowTitle("Muralto");
+TMTOwner::TMTOwner(InstanceWindow& window, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName("TMTOwner");
+    setWindowTitle("Muralto Version2.0β１");
+    setWindowIcon(ProgramIcon());
+    setMinimumSize(10, 10);
+    grip_ = new TQXLabel(this);
+    grip_->setObjectName("QXLabel1");
     timer1_.setInterval(60000);
     timer2_.setInterval(3000);
     connect(&timer1_, &QTimer::timeout, this, &TMTOwner::Timer1Timer);
     connect(&timer2_, &QTimer::timeout, this, &TMTOwner::Timer2Timer);
-    connect(&window, &InstanceWindow::Activated, this, [] {
-        // A second start was refused; nothing else to do until the bar can be raised.
+    // A burst of screen events (a monitor plugged in) redraws once.
+    displayChange_.setSingleShot(true);
+    displayChange_.setInterval(500);
+    connect(&displayChange_, &QTimer::timeout, this, &TMTOwner::DisplayChanged);
+    auto watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, &displayChange_, qOverload<>(&QTimer::start));
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        displayChange_.start();
     });
-    connect(&window, &InstanceWindow::CommandReceived, this, [](const QString& command) {
-        if (command == "quit") {
-            QApplication::quit();
-        } else if (command == "next") {
-            // As a click on the tray icon: a guarded change, never an error box.
-            try {
-                ChangeData([] { Pipeline().ChangeWallpaper(true); });
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "muralto: %s\n", e.what());
-            }
-        }
-    });
+    connect(qApp, &QGuiApplication::screenRemoved, &displayChange_, qOverload<>(&QTimer::start));
+
+    BuildPopupMenu();
+    tray_ = std::make_unique<TTrayIcon>();
+    tray_->SetIcon(ProgramIcon());
+    tray_->SetTipHelp("Muralto");
+    tray_->SetRBPopupMenu(popupMenu_);
+    connect(tray_.get(), &TTrayIcon::OnClick, this, &TMTOwner::ChangeButtonClick);
+    connect(tray_.get(), &TTrayIcon::OnDblClick, this, &TMTOwner::TrayIcon1DblClick);
+
+    // A second start brings the bar to the front.
+    connect(&window, &InstanceWindow::Activated, this, &TMTOwner::TrayIcon1DblClick);
+    connect(&window, &InstanceWindow::CommandReceived, this, &TMTOwner::RunInstanceCommand);
     QuitOnTerminationSignals(this, [] { QApplication::quit(); });
 }
 
 TMTOwner::~TMTOwner() {
     FormDestroy();
+}
+
+QAction* TMTOwner::AddMenuItem(QMenu* menu, const QString& caption, void (TMTOwner::*handler)(),
+                               const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(caption);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        addAction(action); // the short-cut also works while the bar has the focus
+    }
+    if (handler)
+        connect(action, &QAction::triggered, this, handler);
+    else
+        action->setEnabled(false); // its dialog is not there yet
+    return action;
+}
+
+void TMTOwner::BuildPopupMenu() {
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName("PopupMenu1");
+    QMenu* m = popupMenu_;
+    AddMenuItem(m, "壁紙変更", &TMTOwner::ChangeButtonClick, QKeySequence("Ctrl+W"));
+    m->addSeparator();
+    AddMenuItem(m, "デフォルト設定 ...", nullptr, QKeySequence("Ctrl+D"));
+    AddMenuItem(m, "オプション ...", nullptr, QKeySequence("Ctrl+O"));
+    AddMenuItem(m, "ファイル登録 ...", nullptr, QKeySequence("Ctrl+F"));
+    QMenu* patterns = m->addMenu("パターン編集");
+    for (const char* caption :
+         {"カレンダー描画 ...", "西暦描画 ...", "ファイル名描画 ...", "エフェクト ..."})
+        AddMenuItem(patterns, caption, nullptr);
+    patterns->addSeparator();
+    AddMenuItem(patterns, "グローバル文字列の変更 ...", nullptr);
+    AddMenuItem(patterns, "描画位置変更", nullptr);
+    m->addSeparator();
+    QMenu* help = m->addMenu("ヘルプ");
+    AddMenuItem(help, "バージョン情報", &TMTOwner::About2Click);
+    AddMenuItem(help, "Effect Librarys ...", &TMTOwner::EffectLibrarys1Click);
+    AddMenuItem(help, "Susie Plug_ins ...", &TMTOwner::SusiePlugins1Click);
+    QMenu* tools = m->addMenu("ツール");
+    for (const char* caption : {"ユーザー情報 ...", "バックアップ ...", "コンパイラ ..."})
+        AddMenuItem(tools, caption, nullptr);
+    AddMenuItem(m, "終了(&X)", &TMTOwner::ExitButtonClick);
+}
+
+void TMTOwner::contextMenuEvent(QContextMenuEvent* event) {
+    if (modalDepth_ == 0)
+        popupMenu_->popup(event->globalPos());
+}
+
+void TMTOwner::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        grip_->SetActive(isActiveWindow());
+}
+
+void TMTOwner::RebuildWindow() {
+    ClearToolButtons();
+    const TButtonResource glyphs; // throws when the bundle is missing, before any button
+    glyphs_.clear();
+    for (int i = 0; i < TButtonResource::Count; ++i)
+        glyphs_.push_back(glyphs.Picture(i));
+    ApplyTimerSettings();
+    const TSetting& s = Setting();
+    move(s.MainWindow.X, s.MainWindow.Y);
+    CreateToolButtons();
+    ArrangeToolButtons();
+    WallpaperBuffer().Monitoring.SetInterval(2000);
+    WallpaperBuffer().Monitoring.SetActive(true);
+}
+
+void TMTOwner::ClearToolButtons() {
+    timerButton_ = truboButton_ = nullptr;
+    buttons_.clear();
+}
+
+void TMTOwner::CreateToolButtons() {
+    const TSetting& s = Setting();
+    const bool vertical = s.SystemBool(sbVerticalBar);
+    const std::vector<int> ids = ToolButtonIds(s.ButtonsEx.data(), int(s.ButtonsEx.size()));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int id = ids[i];
+        const ToolButtonKind& kind = kToolButtons[id - 1];
+        auto button = std::make_unique<QToolButton>(this);
+        button->setObjectName(QString("ToolButton%1").arg(id));
+        button->setFixedSize(kButtonSize, kButtonSize);
+        button->setIconSize(QSize(25, 25));
+        if (size_t(id - 1) < glyphs_.size())
+            button->setIcon(glyphs_[id - 1]);
+        button->setToolTip(kind.hint);
+        button->setAutoRaise(CommandOptions().FlatButtons);
+        const int offset = kGripSize + kButtonSize * int(i);
+        button->move(vertical ? 0 : offset, vertical ? offset : 0);
+        if (id == kTimerId || id == kTruboId)
+            button->setCheckable(true);
+        if (id == kTimerId)
+            timerButton_ = button.get();
+        if (id == kTruboId) {
+            truboButton_ = button.get();
+            button->setEnabled(false);
+        }
+        if (kind.handler)
+            connect(button.get(), &QToolButton::clicked, this, kind.handler);
+        else
+            button->setEnabled(false); // its dialog is not there yet
+        button->show();
+        buttons_.push_back(std::move(button));
+    }
+    if (timerButton_) {
+        timerButton_->setChecked(s.SystemBool(sbTimerResident));
+        if (truboButton_) {
+            truboButton_->setEnabled(s.SystemBool(sbTimerResident));
+            truboButton_->setChecked(s.SystemBool(sbTurbo));
+        }
+    }
+}
+
+void TMTOwner::ArrangeToolButtons() {
+    const int count = int(buttons_.size());
+    const int length = kButtonSize * count + kGripSize;
+    if (Setting().SystemBool(sbVerticalBar)) {
+        grip_->setGeometry(0, 0, kButtonSize, kGripSize);
+        setFixedSize(kButtonSize, length);
+    } else {
+        grip_->setGeometry(0, 0, kGripSize, kButtonSize);
+        setFixedSize(length, kButtonSize);
+    }
+    for (int i = 0; i < count; ++i)
+        buttons_[i]->move(Setting().SystemBool(sbVerticalBar)
+                              ? QPoint(0, kButtonSize * i + kGripSize)
+                              : QPoint(kButtonSize * i + kGripSize, 0));
+}
+
+void TMTOwner::BeginModal() {
+    if (modalDepth_ < 0)
+        modalDepth_ = 0;
+    ++modalDepth_;
+    SetBackgroundActive(false);
+}
+
+void TMTOwner::EndModal() {
+    if (modalDepth_ < 0)
+        modalDepth_ = 0;
+    if (modalDepth_ > 0 && --modalDepth_ == 0)
+        SetBackgroundActive(true);
+}
+
+void TMTOwner::SetBackgroundActive(bool active) {
+    tray_->SetEnabled(active);
+    if (active) {
+        ApplyTimerSettings();
+        timer2_.start();
+    } else {
+        timer1_.stop();
+        timer2_.stop();
+    }
+}
+
+template <class Dialog> void TMTOwner::RunModal(Dialog&& dialog) {
+    BeginModal();
+    try {
+        dialog();
+    } catch (const std::exception& e) {
+        EndModal();
+        Platform().prompt->ShowError(e.what());
+        return;
+    }
+    EndModal();
+}
+
+void TMTOwner::ChangeButtonClick() {
+    const WaitCursor wait;
+    try {
+        ChangeData([] { Pipeline().ChangeWallpaper(false); });
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        Platform().prompt->ShowError(e.what());
+    }
+}
+
+void TMTOwner::HideButtonClick() {
+    hide();
+}
+
+void TMTOwner::ExitButtonClick() {
+    QApplication::quit();
+}
+
+void TMTOwner::TimerButtonClick() {
+    const bool down = timerButton_ && timerButton_->isChecked();
+    Setting().SetSystemBool(sbTimerResident, down);
+    if (truboButton_)
+        truboButton_->setEnabled(down);
+    if (modalDepth_ == 0)
+        ApplyTimerSettings();
+}
+
+void TMTOwner::TruboButtonClick() {
+    Setting().SetSystemBool(sbTurbo, truboButton_ && truboButton_->isChecked());
+    timer1_.setInterval(Setting().SystemBool(sbTurbo) ? 3000 : 60000);
+}
+
+void TMTOwner::MonitorButtonClick() {
+    RunModal([this] {
+        TFolderMoniter1 dialog(this);
+        dialog.exec();
+    });
+}
+
+void TMTOwner::About2Click() {
+    TSplashEx::ShowAbout(true);
+}
+
+void TMTOwner::EffectLibrarys1Click() {
+    RunModal([this] { ShowEffectLibraries(this); });
+}
+
+void TMTOwner::SusiePlugins1Click() {
+    RunModal([this] { ShowSusiePlugins(this); });
+}
+
+void TMTOwner::TrayIcon1DblClick() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMTOwner::DisplayChanged() {
+    if (Setting().NoSave || modalDepth_ > 0)
+        return;
+    try {
+        ChangeData([] {
+            TFileBuffer& buffer = WallpaperBuffer();
+            const std::string file = buffer.CurrentFile;
+            if (!file.empty() && buffer.IndexOf(file) >= 0 && FileExists(file))
+                Pipeline().MakeWallpaper(file, cmChange);
+            else if (CommandOptions().ChangeOnDisplayChange)
+                Pipeline().ChangeWallpaper(false);
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "muralto: %s\n", e.what());
+    }
+}
+
+void TMTOwner::RunInstanceCommand(const QString& command) {
+    if (command == "quit") {
+        QApplication::quit();
+    } else if (command == "show") {
+        TrayIcon1DblClick();
+    } else if (command == "next") {
+        // As a click on the tray icon, but never an error box: the caller is a script.
+        if (modalDepth_ > 0)
+            return;
+        try {
+            ChangeData([] { Pipeline().ChangeWallpaper(true); });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "muralto: %s\n", e.what());
+        }
+    }
 }
 
 bool TMTOwner::AutoExit() const {
@@ -98,7 +422,8 @@ void TMTOwner::Timer1Timer() {
 
 void TMTOwner::Timer2Timer() {
     dateHint_ = DateHintOf(Platform().clock->Now());
-    setToolTip(QString::fromStdString(dateHint_));
+    grip_->setToolTip(QString::fromStdString(dateHint_));
+    tray_->SetTipHelp(QString::fromStdString(dateHint_));
     const bool running = timer2_.isActive();
     timer2_.stop();
     RefreshCalendarIfDateChanged();
@@ -142,10 +467,37 @@ void TMTOwner::RefreshCalendarIfDateChanged() {
     }
 }
 
+void TMTOwner::SlowStart() {
+    TSetting& s = Setting();
+    const uint8_t level = s.ProcLevel;
+    s.SetProcLevel(1);
+    TSplashEx::RunSlowStartWait(qint64(s.SuspendTime) * 1000, !CommandOptions().NoStartupWindows);
+    s.SetProcLevel(level);
+}
+
 bool TMTOwner::AutoExitCountdown() {
-    // The countdown window is not there yet: the countdown runs out at once, as it does
-    // silently with "/NS".
-    return true;
+    TSetting& s = Setting();
+    const uint8_t level = s.ProcLevel;
+    s.SetProcLevel(1);
+    const qint64 length =
+        s.SystemBool(sbSlowStart) && s.SystemBool(sbAutoExit) ? qint64(s.SuspendTime) * 1000 : 3000;
+    const bool ranOut = TSplashEx::RunAutoExitCountdown(length, !CommandOptions().NoStartupWindows);
+    s.SetProcLevel(level);
+    return ranOut;
+}
+
+// The tray icon, and the bar when the settings want it or there is no tray to live in
+// (told once; the bar hides again when a tray turns up and the user did not ask for it).
+void TMTOwner::ShowTrayOrBar() {
+    tray_->SetVisible(true);
+    const bool trayMissing = !TTrayIcon::Available();
+    if (trayMissing && !toldNoTray_) {
+        toldNoTray_ = true;
+        std::fprintf(stderr, "muralto: no notification area (tray) found; the tool bar stays "
+                             "on the screen instead\n");
+        grip_->setToolTip("通知領域（トレイ）が見つからないため、ツールバーを表示しています。");
+    }
+    setVisible(Setting().SystemBool(sbShowMainWindow) || trayMissing);
 }
 
 void TMTOwner::RunFormCreate() {
@@ -154,7 +506,17 @@ void TMTOwner::RunFormCreate() {
     if (s.NoSave)
         return;
 
+    const bool autoExit = AutoExit();
+    if (s.SystemBool(sbSlowStart)) {
+        if (!options.AutoExit && !s.SystemBool(sbAutoExit) &&
+            !s.SystemBool(sbSlowStartOnlyAutoExit))
+            SlowStart();
+    } else if (!autoExit) {
+        TSplashEx::ShowSplash(!options.NoStartupWindows);
+    }
+
     LoadPictureLoaders(); // their formats join the registry before the masks are made
+    RebuildWindow();
     const std::string mask = TGraphicServer::FormatMask();
     WallpaperBuffer().SetMask(mask);
     WallpaperBuffer().Files.SetSorted(true);
@@ -167,36 +529,42 @@ void TMTOwner::RunFormCreate() {
                                             CommandOptions().FromStock);
         });
     };
-    WallpaperBuffer().Monitoring.SetInterval(2000);
-    WallpaperBuffer().Monitoring.SetActive(true);
 
-    const bool shift = Platform().keyboard->ShiftHeld();
     const bool changeAtStart = s.SystemBool(sbChangeAtStartup) || options.ChangeAtStart;
-    if (AutoExit()) {
-        if (AutoExitCountdown()) {
-            terminated_ = true;
-            if (!shift) {
-                if (changeAtStart) {
-                    bool changed = false;
-                    ChangeData([&] {
-                        try {
-                            changed =
-                                Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmSilent);
-                        } catch (const EAbort&) {
-                        }
-                    });
-                    if (!changed)
-                        throw Exception("壁紙を変更できませんでした: 表示できる画像がありません。");
-                } else {
-                    RefreshCalendarIfDateChanged();
-                }
+    if (autoExit && AutoExitCountdown()) {
+        terminated_ = true;
+        if (!Platform().keyboard->ShiftHeld()) {
+            if (changeAtStart) {
+                bool changed = false;
+                ChangeData([&] {
+                    try {
+                        changed = Pipeline().MakeWallpaper(WallpaperBuffer().GetNext(), cmSilent);
+                    } catch (const EAbort&) {
+                    }
+                });
+                if (!changed)
+                    throw Exception("壁紙を変更できませんでした: 表示できる画像がありません。");
+            } else {
+                RefreshCalendarIfDateChanged();
             }
-            return;
         }
+        return;
     }
-    if (s.SystemBool(sbShowMainWindow))
-        hide(); // the bar itself arrives with the main window
-    if (!shift) {
+    ShowTrayOrBar();
+    // The tray may come later (a panel starting after us) or restart: the bar follows.
+    auto* trayWatch = new QTimer(this);
+    connect(trayWatch, &QTimer::timeout, this, [this] {
+        if (TTrayIcon::Available() && !Setting().SystemBool(sbShowMainWindow) && toldNoTray_ &&
+            isVisible() && modalDepth_ == 0) {
+            toldNoTray_ = false;
+            hide();
+        } else if (!TTrayIcon::Available() && !isVisible()) {
+            ShowTrayOrBar();
+        }
+    });
+    trayWatch->start(5000);
+
+    if (!Platform().keyboard->ShiftHeld()) {
         if (changeAtStart) {
             ChangeData([] { Pipeline().ChangeWallpaper(false); });
         } else {
@@ -211,9 +579,12 @@ void TMTOwner::RunFormCreate() {
             }
         }
     }
+    TSplashEx::CloseSplash();
+    tray_->SetAutoPopup(true);
     // The resident run: the change timer as the settings say, the housekeeping timer always.
     dateHint_ = DateHintOf(Platform().clock->Now());
-    setToolTip(QString::fromStdString(dateHint_));
+    grip_->setToolTip(QString::fromStdString(dateHint_));
+    tray_->SetTipHelp(QString::fromStdString(dateHint_));
     ApplyTimerSettings();
     timer2_.start();
 }
@@ -221,13 +592,33 @@ void TMTOwner::RunFormCreate() {
 void TMTOwner::FormCloseQuery() {
     timer1_.stop();
     timer2_.stop();
+    TSetting& s = Setting();
+    s.MainWindow = {pos().x(), pos().y()};
+    // A bar shown only for want of a tray is not the user's choice: not remembered.
+    if (!toldNoTray_)
+        s.SetSystemBool(sbShowMainWindow, isVisible());
     hide();
+    tray_->SetVisible(false);
+}
+
+void TMTOwner::SaveWithoutDisplay() {
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    TSetting& s = Setting();
+    // The last place and visibility Qt knew; no request goes to the gone display.
+    s.MainWindow = {pos().x(), pos().y()};
+    if (!toldNoTray_)
+        s.SetSystemBool(sbShowMainWindow, isVisible());
+    if (!DataShutdown())
+        std::fprintf(stderr, "muralto: the data could not be saved\n");
 }
 
 void TMTOwner::FormDestroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    ClearToolButtons();
     try {
         if (Setting().SystemBool(sbFileOnlyAtExit) && !Setting().NoSave) {
             ChangeData([] {

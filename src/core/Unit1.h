@@ -1,15 +1,29 @@
 #pragma once
-// The main form: it owns the run between the data start-up and the data shutdown. Its
-// start-up sequence decides between the automatic exit and the resident run, and makes
-// the start-up change.
+// The main form: a small borderless bar of tool buttons with a drag grip, its pop-up menu
+// (also the tray icon's menu) and the tray icon. It owns the run between the data start-up
+// and the data shutdown: the start-up sequence (slow start, splash, auto exit, the
+// start-up change), the two timers and the commands of the buttons and the menu.
+#include "TrayIcon.h"
+#include "controls/QXLabel.h"
+#include "controls/ResourceLibrary.h"
 #include "platform/SingleInstance.h"
 
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+class QMenu;
+class QAction;
 
 namespace muralto {
+
+// The tool buttons a "ButtonsEx" list makes: identifiers 1..13 up to the first 0, the
+// low 7 bits of each byte; bytes outside 1..13 are skipped.
+std::vector<int> ToolButtonIds(const uint8_t* buttonsEx, int count);
 
 class TMTOwner : public QWidget {
     Q_OBJECT
@@ -22,6 +36,9 @@ public:
     void FormCreate();
     void FormCloseQuery();
     void FormDestroy();
+    // The end when the display is already gone (the X server died): the bar's place and
+    // the data are saved without touching any window.
+    void SaveWithoutDisplay();
     // True when the start-up sequence ended the run (the automatic exit).
     bool Terminated() const { return terminated_; }
     // The start-up, or the save at the end, failed: the program's status is a failure.
@@ -40,22 +57,80 @@ public:
     void ApplyTimerSettings();
     const std::string& DateHint() const { return dateHint_; }
     bool TimerRunning() const { return timer1_.isActive(); }
+    bool HousekeepingRunning() const { return timer2_.isActive(); }
     int TimerInterval() const { return timer1_.interval(); }
+
+    // The bar, rebuilt from the settings: glyphs, buttons, their layout, the timer state.
+    void RebuildWindow();
+    void CreateToolButtons();
+    void ArrangeToolButtons();
+    void ClearToolButtons();
+    const std::vector<std::unique_ptr<QToolButton>>& ToolButtons() const { return buttons_; }
+    QToolButton* TimerButton() const { return timerButton_; }
+    QToolButton* TruboButton() const { return truboButton_; }
+    TQXLabel* Grip() const { return grip_; }
+    QMenu* PopupMenu() const { return popupMenu_; }
+    TTrayIcon& TrayIcon() { return *tray_; }
+
+    // A dialog of the bar is open: the timers and the tray rest until the outermost closes.
+    void BeginModal();
+    void EndModal();
+    void SetBackgroundActive(bool active);
+    int ModalDepth() const { return modalDepth_; }
+
+    // Handlers of the buttons, the menu and the tray.
+    void ChangeButtonClick();
+    void HideButtonClick();
+    void ExitButtonClick();
+    void TimerButtonClick();
+    void TruboButtonClick();
+    void MonitorButtonClick();
+    void About2Click();
+    void EffectLibrarys1Click();
+    void SusiePlugins1Click();
+    void TrayIcon1DblClick();
+    // The screen changed size or a monitor came or went: the last wallpaper is drawn again
+    // for the new size ("/DC": a new picture when there is no last one).
+    void DisplayChanged();
+    // A command line from another process ("next", "show", "quit").
+    void RunInstanceCommand(const QString& command);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void RunFormCreate();
+    void SlowStart();
     bool AutoExitCountdown();
+    void BuildPopupMenu();
+    void ShowTrayOrBar();
+    QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TMTOwner::*handler)(),
+                         const QKeySequence& shortcut = {});
+    // Runs a command that opens a dialog: timers and tray rest meanwhile, and come back
+    // also when the dialog fails.
+    template <class Dialog> void RunModal(Dialog&& dialog);
 
     bool AutoExit() const;
     bool terminated_ = false;
     bool startFailed_ = false;
     bool destroyed_ = false;
-    QTimer timer1_, timer2_;
+    TResourceLibrary resources_;
+    QTimer timer1_, timer2_, displayChange_;
     int ticks_ = 0;
+    int modalDepth_ = 0;
     std::string dateHint_;
     // The day and the last change of a calendar redraw that failed, so it is not retried
     // (nor reported) every three seconds.
     double failedRedrawDay_ = -1, failedRedrawAfter_ = -1;
+    TQXLabel* grip_ = nullptr;
+    std::vector<QIcon> glyphs_;
+    std::vector<std::unique_ptr<QToolButton>> buttons_;
+    QToolButton* timerButton_ = nullptr;
+    QToolButton* truboButton_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
+    std::unique_ptr<TTrayIcon> tray_;
+    bool toldNoTray_ = false;
 };
 
 } // namespace muralto

@@ -28,6 +28,7 @@ void UseDesktopServices() {
     Services& s = Platform();
     s.keyboard = std::make_unique<QtKeyboard>();
     s.prompt = std::make_unique<QtPrompt>();
+    s.sound = std::make_unique<CanberraSoundPlayer>();
 }
 
 void UseFakeServices() {

@@ -1,6 +1,10 @@
 #include "Sound.h"
 
+#include <canberra.h>
+
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 namespace muralto {
 
@@ -10,6 +14,96 @@ void SilentSoundPlayer::Play(const std::string& path, bool) {
         std::fprintf(stderr, "Muralto: no sound output available; not playing %s\n", path.c_str());
         told = true;
     }
+}
+
+// libcanberra was chosen over a full media framework: it talks to the sound server
+// directly, plays the WAV files users give, and adds a few hundred kilobytes to a
+// program that stays resident.
+struct CanberraSoundPlayer::Context {
+    ca_context* context = nullptr;
+    uint32_t lastId = 0;
+};
+
+namespace {
+
+// One waiting play: the finish callback (on libcanberra's thread) wakes the caller.
+struct Finish {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    int result = CA_SUCCESS;
+};
+
+void OnFinished(ca_context*, uint32_t, int errorCode, void* userdata) {
+    auto* finish = static_cast<Finish*>(userdata);
+    std::lock_guard lock(finish->mutex);
+    finish->result = errorCode;
+    finish->done = true;
+    finish->ended.notify_all();
+}
+
+void TellOnce(const char* what) {
+    static bool told = false;
+    if (!told) {
+        std::fprintf(stderr, "Muralto: sound: %s\n", what);
+        told = true;
+    }
+}
+
+} // namespace
+
+CanberraSoundPlayer::CanberraSoundPlayer() {
+    ca_context* context = nullptr;
+    if (ca_context_create(&context) != CA_SUCCESS)
+        return;
+    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Muralto", CA_PROP_APPLICATION_ID,
+                            "muralto", nullptr);
+    if (ca_context_open(context) != CA_SUCCESS) {
+        ca_context_destroy(context);
+        return;
+    }
+    context_ = new Context{context};
+}
+
+CanberraSoundPlayer::~CanberraSoundPlayer() {
+    if (context_)
+        ca_context_destroy(context_->context);
+    delete context_;
+}
+
+void CanberraSoundPlayer::Play(const std::string& path, bool wait) {
+    if (!context_) {
+        silent_.Play(path, wait);
+        return;
+    }
+    ca_proplist* properties = nullptr;
+    if (ca_proplist_create(&properties) != CA_SUCCESS)
+        return;
+    ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, path.c_str());
+    ca_proplist_sets(properties, CA_PROP_MEDIA_ROLE, "event");
+    // Users change their sound files; never play a stale cached copy.
+    ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
+    const uint32_t id = ++context_->lastId;
+    Finish finish;
+    const int started =
+        wait ? ca_context_play_full(context_->context, id, properties, OnFinished, &finish)
+             : ca_context_play_full(context_->context, id, properties, nullptr, nullptr);
+    ca_proplist_destroy(properties);
+    if (started != CA_SUCCESS) {
+        TellOnce(ca_strerror(started));
+        return;
+    }
+    if (wait) {
+        std::unique_lock lock(finish.mutex);
+        finish.ended.wait(lock, [&] { return finish.done; });
+        if (finish.result != CA_SUCCESS && finish.result != CA_ERROR_CANCELED)
+            TellOnce(ca_strerror(finish.result));
+    }
+}
+
+void CanberraSoundPlayer::Stop() {
+    if (context_ && context_->lastId)
+        ca_context_cancel(context_->context, context_->lastId);
 }
 
 } // namespace muralto

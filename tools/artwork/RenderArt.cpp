@@ -131,12 +131,12 @@ int main(int argc, char** argv) {
         }
         for (int scale : {1, 2}) {
             const QString suffix = scale == 2 ? "@2x" : "";
-            const QString file = QString(art.name) + suffix + (art.kind == Kind::Jpeg ? ".jpg" : ".png");
+            const QString file =
+                QString(art.name) + suffix + (art.kind == Kind::Jpeg ? ".jpg" : ".png");
             const QImage image = Render(renderer, art.width * scale, art.height * scale, art.kind);
-            const bool saved = art.kind == Kind::Jpeg
-                                   ? image.convertToFormat(QImage::Format_RGB32)
-                                         .save(output.filePath(file), "JPEG", 92)
-                                   : image.save(output.filePath(file), "PNG");
+            const bool saved = art.kind == Kind::Jpeg ? image.convertToFormat(QImage::Format_RGB32)
+                                                            .save(output.filePath(file), "JPEG", 92)
+                                                      : image.save(output.filePath(file), "PNG");
             if (!saved) {
                 std::fprintf(stderr, "renderart: cannot write %s\n", qPrintable(file));
                 return 1;

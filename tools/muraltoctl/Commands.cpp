@@ -150,7 +150,7 @@ void WritePicture(const MTBitmap* bitmap, const std::string& output) {
 
 namespace {
 
-const char* const kVersion = "2.0.2";
+const char* const kVersion = MURALTO_VERSION;
 
 // Writes the settings; a group chosen with --group stays a guest.
 void SaveSettings() {

@@ -1,0 +1,97 @@
+#include "TrayIcon.h"
+
+#include "base/Errors.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QStyleHints>
+#include <QSystemTrayIcon>
+
+namespace muralto {
+
+namespace {
+int iconCount = 0;
+}
+
+TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent) {
+    if (iconCount >= kMaxIcons)
+        throw Exception("タスクトレイにアイコンを登録できません。");
+    ++iconCount;
+    icon_ = std::make_unique<QSystemTrayIcon>();
+    singleClick_.setSingleShot(true);
+    connect(&singleClick_, &QTimer::timeout, this, [this] {
+        if (enabled_)
+            emit OnClick();
+    });
+    connect(icon_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    LeftButtonUp();
+                else if (reason == QSystemTrayIcon::DoubleClick)
+                    DoubleClicked();
+            });
+}
+
+TTrayIcon::~TTrayIcon() {
+    --iconCount;
+}
+
+int TTrayIcon::SingleClickDelay() {
+    return QApplication::styleHints()->mouseDoubleClickInterval() + 50;
+}
+
+void TTrayIcon::LeftButtonUp() {
+    if (singleClick_.isActive()) {
+        // The second click of a double click that the tray did not report as one.
+        DoubleClicked();
+        return;
+    }
+    singleClick_.start(SingleClickDelay());
+}
+
+void TTrayIcon::DoubleClicked() {
+    singleClick_.stop();
+    if (enabled_)
+        emit OnDblClick();
+}
+
+void TTrayIcon::SetIcon(const QIcon& icon) {
+    icon_->setIcon(icon);
+}
+
+void TTrayIcon::SetTipHelp(const QString& tip) {
+    tip_ = tip.left(kTipLength);
+    icon_->setToolTip(tip_);
+}
+
+void TTrayIcon::SetVisible(bool visible) {
+    visible_ = visible;
+    icon_->setVisible(visible);
+}
+
+void TTrayIcon::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (!enabled)
+        singleClick_.stop();
+    ApplyMenu();
+}
+
+void TTrayIcon::SetRBPopupMenu(QMenu* menu) {
+    menu_ = menu;
+    ApplyMenu();
+}
+
+void TTrayIcon::SetAutoPopup(bool on) {
+    autoPopup_ = on;
+    ApplyMenu();
+}
+
+void TTrayIcon::ApplyMenu() {
+    icon_->setContextMenu(enabled_ && autoPopup_ ? menu_ : nullptr);
+}
+
+bool TTrayIcon::Available() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+} // namespace muralto
