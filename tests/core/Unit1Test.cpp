@@ -1,6 +1,13 @@
-// The main form's timers: the change period in ticks, turbo, the date hint and the
-// calendar redraw after midnight.
+// The main form: the timers (the change period in ticks, turbo, the date hint, the
+// calendar redraw after midnight), the tool bar built from the settings, the modal guard,
+// the tray icon's clicks, the start-up path and the start-up windows.
 #include "core/Unit1.h"
+
+#include "core/AutoExitUnit.h"
+#include "core/CmdParam.h"
+#include "core/SplashEx.h"
+#include "core/SuspendUnit.h"
+#include "core/TrayIcon.h"
 
 #include "TestSupport.h"
 #include "buffer/MWBuf.h"
@@ -12,6 +19,14 @@
 #include "platform/Services.h"
 #include "settings/DateFormat.h"
 #include "settings/Options.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +125,262 @@ TEST_F(MainFormTest, ACalendarWallpaperIsRedrawnOnceAfterMidnight) {
     Clock().Set(EncodeDateTime({2026, 12, 15, 0, 0, 3}));
     form.RefreshCalendarIfDateChanged();
     EXPECT_EQ(Desktop().setCalls.size(), 3u);
+}
+
+TEST(ToolButtonIdsTest, TakeTheLowSevenBitsUpToTheFirstZeroAndSkipOthers) {
+    const struct {
+        std::array<uint8_t, 13> bytes;
+        std::vector<int> ids;
+    } cases[] = {
+        {{1, 2, 5, 6, 7, 8, 3, 4}, {1, 2, 5, 6, 7, 8, 3, 4}},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {{0, 1, 2}, {}},
+        {{0x85, 0x80, 14, 127, 2, 0, 3}, {5, 2}}, // 0x80 is 0, 14 and 127 index past the table
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolButtonIds(c.bytes.data(), 13), c.ids);
+}
+
+TEST_F(MainFormTest, TheBarHoldsTheButtonsOfTheSettingsInEitherOrientation) {
+    Setting().ButtonsEx = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    TMTOwner form(window);
+    form.RebuildWindow();
+    ASSERT_EQ(form.ToolButtons().size(), 13u);
+    EXPECT_EQ(form.size(), QSize(31 * 13 + 15, 31));
+    EXPECT_EQ(form.Grip()->geometry(), QRect(0, 0, 15, 31));
+    EXPECT_EQ(form.ToolButtons()[12]->pos(), QPoint(31 * 12 + 15, 0));
+    // Dialogs still to come are shown, disabled; the working commands are enabled.
+    EXPECT_FALSE(form.ToolButtons()[5]->isEnabled());
+    EXPECT_TRUE(form.ToolButtons()[4]->isEnabled());
+    EXPECT_FALSE(form.ToolButtons()[4]->toolTip().isEmpty());
+
+    Setting().SetSystemBool(sbVerticalBar, true);
+    Setting().ButtonsEx = {5, 0};
+    form.RebuildWindow();
+    ASSERT_EQ(form.ToolButtons().size(), 1u);
+    EXPECT_EQ(form.size(), QSize(31, 31 + 15));
+    EXPECT_EQ(form.Grip()->geometry(), QRect(0, 0, 31, 15));
+    EXPECT_EQ(form.ToolButtons()[0]->pos(), QPoint(0, 15));
+
+    Setting().ButtonsEx = {0, 5};
+    form.RebuildWindow();
+    EXPECT_TRUE(form.ToolButtons().empty()); // only the grip
+}
+
+TEST_F(MainFormTest, TheTurboButtonFollowsTheTimerButton) {
+    Setting().SetSystemBool(sbTimerResident, true);
+    Setting().SetSystemBool(sbTurbo, true);
+    Setting().ButtonsEx = {3, 4, 0};
+    TMTOwner form(window);
+    form.RebuildWindow();
+    ASSERT_TRUE(form.TimerButton() && form.TruboButton());
+    EXPECT_TRUE(form.TimerButton()->isChecked());
+    EXPECT_TRUE(form.TruboButton()->isEnabled());
+    EXPECT_EQ(form.TimerInterval(), 3000);
+
+    form.TimerButton()->click(); // the timer off: the turbo button with it
+    EXPECT_FALSE(Setting().SystemBool(sbTimerResident));
+    EXPECT_FALSE(form.TimerRunning());
+    EXPECT_FALSE(form.TruboButton()->isEnabled());
+    form.TimerButton()->click();
+    form.TruboButton()->click();
+    EXPECT_FALSE(Setting().SystemBool(sbTurbo));
+    EXPECT_EQ(form.TimerInterval(), 60000);
+
+    Setting().ButtonsEx = {4, 0}; // a turbo button without a timer button is never enabled
+    form.RebuildWindow();
+    EXPECT_FALSE(form.TruboButton()->isEnabled());
+    Setting().ButtonsEx = {3, 0}; // and a timer button alone works
+    form.RebuildWindow();
+    form.TimerButton()->click();
+    EXPECT_FALSE(form.TimerRunning());
+}
+
+TEST_F(MainFormTest, AMissingResourceBundleStopsTheBarBeforeAnyButton) {
+    test::TempDir empty;
+    setenv("MURALTO_RESOURCE_DIR", empty.Path().c_str(), 1);
+    TMTOwner form(window);
+    try {
+        form.RebuildWindow();
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "MURALRES.DLLが見つかりません。");
+    }
+    unsetenv("MURALTO_RESOURCE_DIR");
+    EXPECT_TRUE(form.ToolButtons().empty());
+}
+
+// Nested dialogs: the timers and the tray come back only when the outer one closes, and
+// a command while a dialog is open changes nothing.
+TEST_F(MainFormTest, TimersAndTrayRestWhileADialogIsOpen) {
+    Setting().SetSystemBool(sbTimerResident, true);
+    Setting().Minute = 0;
+    TMTOwner form(window);
+    form.ApplyTimerSettings();
+    form.BeginModal();
+    form.BeginModal();
+    EXPECT_FALSE(form.TimerRunning());
+    EXPECT_FALSE(form.HousekeepingRunning());
+    EXPECT_FALSE(form.TrayIcon().Enabled());
+    form.RunInstanceCommand("next");
+    EXPECT_TRUE(Desktop().setCalls.empty());
+    form.EndModal();
+    EXPECT_FALSE(form.TimerRunning());
+    form.EndModal();
+    EXPECT_TRUE(form.TimerRunning());
+    EXPECT_TRUE(form.HousekeepingRunning());
+    EXPECT_TRUE(form.TrayIcon().Enabled());
+    form.EndModal(); // one too many is harmless
+    EXPECT_EQ(form.ModalDepth(), 0);
+    form.RunInstanceCommand("next");
+    EXPECT_EQ(Desktop().setCalls.size(), 1u);
+}
+
+TEST_F(MainFormTest, TheMenuIsJapaneseWithItsShortCuts) {
+    TMTOwner form(window);
+    QStringList captions;
+    for (QAction* action : form.PopupMenu()->actions())
+        if (!action->isSeparator())
+            captions << action->text() + "|" + action->shortcut().toString();
+    EXPECT_EQ(captions.join(", ").toStdString(),
+              "壁紙変更|Ctrl+W, デフォルト設定 ...|Ctrl+D, オプション ...|Ctrl+O, "
+              "ファイル登録 ...|Ctrl+F, パターン編集|, ヘルプ|, ツール|, 終了(&X)|");
+}
+
+// A single click counts after the double-click time; a double click is never also a click.
+TEST(TrayIconTest, ASingleClickWaitsForTheDoubleClickTime) {
+    TTrayIcon tray;
+    QSignalSpy clicks(&tray, &TTrayIcon::OnClick), doubles(&tray, &TTrayIcon::OnDblClick);
+    tray.LeftButtonUp();
+    EXPECT_TRUE(clicks.isEmpty());
+    EXPECT_TRUE(clicks.wait(TTrayIcon::SingleClickDelay() + 1000));
+    EXPECT_EQ(clicks.size(), 1);
+
+    tray.LeftButtonUp();
+    tray.DoubleClicked();
+    QTest::qWait(TTrayIcon::SingleClickDelay() + 100);
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_EQ(doubles.size(), 1);
+
+    tray.SetEnabled(false); // a dialog is open
+    tray.LeftButtonUp();
+    tray.DoubleClicked();
+    QTest::qWait(TTrayIcon::SingleClickDelay() + 100);
+    EXPECT_EQ(clicks.size() + doubles.size(), 2);
+
+    tray.SetTipHelp(QString(80, QChar(u'日')));
+    EXPECT_EQ(tray.TipHelp().size(), TTrayIcon::kTipLength);
+}
+
+TEST(TrayIconTest, TheHundredAndFirstIconIsRefused) {
+    std::vector<std::unique_ptr<TTrayIcon>> icons;
+    for (int i = 0; i < TTrayIcon::kMaxIcons; ++i)
+        icons.push_back(std::make_unique<TTrayIcon>());
+    EXPECT_THROW(TTrayIcon extra, Exception);
+    icons.pop_back();
+    EXPECT_NO_THROW(TTrayIcon again);
+}
+
+TEST_F(MainFormTest, ADoubleClickShowsTheBarWithoutAChange) {
+    TMTOwner form(window);
+    form.TrayIcon().DoubleClicked();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(Desktop().setCalls.empty());
+}
+
+// The screen changed: the last wallpaper is drawn again; with nothing to redraw only
+// "/DC" makes a new one.
+TEST_F(MainFormTest, ADisplayChangeRedrawsTheLastWallpaper) {
+    TMTOwner form(window);
+    form.DisplayChanged();
+    EXPECT_TRUE(Desktop().setCalls.empty());
+    CommandOptions().ChangeOnDisplayChange = true;
+    form.DisplayChanged();
+    EXPECT_EQ(Desktop().setCalls.size(), 1u);
+    CommandOptions().ChangeOnDisplayChange = false;
+    ASSERT_EQ(WallpaperBuffer().CurrentFile, picture);
+    form.DisplayChanged();
+    EXPECT_EQ(Desktop().setCalls.size(), 2u);
+    EXPECT_EQ(Desktop().setCalls.back(), Desktop().setCalls.front());
+}
+
+TEST_F(MainFormTest, ShiftHeldAtStartSuppressesTheStartUpChange) {
+    Setting().SetSystemBool(sbChangeAtStartup, true);
+    CommandOptions().NoStartupWindows = true;
+    for (bool shift : {true, false}) {
+        static_cast<FakeKeyboard&>(*Platform().keyboard).shift = shift;
+        Desktop().setCalls.clear();
+        TMTOwner form(window);
+        form.FormCreate();
+        EXPECT_EQ(Desktop().setCalls.size(), shift ? 0u : 1u) << "shift " << shift;
+        EXPECT_TRUE(form.TrayIcon().Visible());
+        EXPECT_TRUE(form.TrayIcon().AutoPopup());
+        form.FormCloseQuery();
+    }
+}
+
+// The countdown windows: running out, cancelled by the button or the status, and the
+// silent paths of "/NS".
+TEST(StartUpWindowsTest, CountdownsRunOutOrAreCancelled) {
+    {
+        TAutoExit1 window;
+        EXPECT_TRUE(window.RunCountdown(100));
+    }
+    {
+        TAutoExit1 window;
+        QTimer::singleShot(50, &window, [&] {
+            QPushButton* cancel = window.findChild<QPushButton*>("AutoExitCancel1");
+            ASSERT_TRUE(cancel && cancel->isVisible());
+            cancel->click();
+        });
+        EXPECT_FALSE(window.RunCountdown(60000));
+    }
+    {
+        TAutoExit1 window;
+        QTimer::singleShot(50, &window, [&] {
+            QTest::mouseClick(window.findChild<QLabel*>("State1"), Qt::LeftButton);
+        });
+        EXPECT_FALSE(window.RunCountdown(60000));
+    }
+    {
+        TSuspend1 window;
+        QTimer::singleShot(50, &window, [&] {
+            auto* state = window.findChild<QLabel*>("State1");
+            EXPECT_TRUE(state->text().startsWith("起動まであと")) << state->text().toStdString();
+            window.findChild<QPushButton*>("SlowStartSkip1")->click();
+        });
+        window.RunWait(60000); // skipped at once, or the test times out
+    }
+    EXPECT_TRUE(TSplashEx::RunAutoExitCountdown(60000, false)); // silent: no wait at all
+}
+
+TEST(StartUpWindowsTest, ThePicturesComeFromTheBundleOrNotAtAll) {
+    {
+        TAutoExit1 window;
+        EXPECT_FALSE(window.findChild<QLabel*>("Image1")->pixmap().isNull());
+        EXPECT_EQ(window.size(), QSize(320, 240));
+    }
+    test::TempDir empty;
+    setenv("MURALTO_RESOURCE_DIR", empty.Path().c_str(), 1);
+    TAutoExit1 window; // an empty picture, no crash
+    EXPECT_TRUE(window.findChild<QLabel*>("Image1")->pixmap().isNull());
+    unsetenv("MURALTO_RESOURCE_DIR");
+}
+
+TEST(ResourceBundleTest, TheCategoryPicturesFollowTheDisplayDepth) {
+    const TImageResource full(24), few(8);
+    EXPECT_EQ(full.Name(0), "IMG_NC8");
+    EXPECT_EQ(few.Name(8), "IMG_RANDOM4");
+    // The set for displays of few colours keeps to the 16 colours of such displays.
+    const QImage picture = few.Picture(5).pixmap(32, 32).toImage();
+    ASSERT_FALSE(picture.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) == 255)
+                colours.insert(picture.pixel(x, y));
+    EXPECT_LE(colours.size(), 16);
+    EXPECT_FALSE(TButtonResource().Picture(12).isNull());
 }
 
 } // namespace
