@@ -57,6 +57,12 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Ends the event loop without closing the windows first (as quit() would): the bar's
+// place and visibility are stored from what the user left.
+void EndRun() {
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 std::vector<int> ToolButtonIds(const uint8_t* buttonsEx, int count) {
@@ -114,7 +120,7 @@ TMTOwner::TMTOwner(InstanceWindow& window, QWidget* parent)
     // A second start brings the bar to the front.
     connect(&window, &InstanceWindow::Activated, this, &TMTOwner::TrayIcon1DblClick);
     connect(&window, &InstanceWindow::CommandReceived, this, &TMTOwner::RunInstanceCommand);
-    QuitOnTerminationSignals(this, [] { QApplication::quit(); });
+    QuitOnTerminationSignals(this, [] { EndRun(); });
 }
 
 TMTOwner::~TMTOwner() {
@@ -302,7 +308,7 @@ void TMTOwner::HideButtonClick() {
 }
 
 void TMTOwner::ExitButtonClick() {
-    QApplication::quit();
+    EndRun();
 }
 
 void TMTOwner::TimerButtonClick() {
@@ -363,7 +369,7 @@ void TMTOwner::DisplayChanged() {
 
 void TMTOwner::RunInstanceCommand(const QString& command) {
     if (command == "quit") {
-        QApplication::quit();
+        EndRun();
     } else if (command == "show") {
         TrayIcon1DblClick();
     } else if (command == "next") {
