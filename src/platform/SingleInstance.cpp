@@ -80,7 +80,7 @@ InstanceWindow::InstanceWindow(QObject* parent)
                     const QString line = QString::fromUtf8(socket->readLine()).trimmed();
                     if (line == "2146")
                         emit Activated();
-                    else if (line == "next" || line == "quit")
+                    else if (line == "next" || line == "quit" || line == "show")
                         emit CommandReceived(line);
                 }
             });

@@ -36,7 +36,8 @@ public:
 
 signals:
     void Activated();
-    // "next" (change now, as a tray click would) or "quit" (save and end).
+    // "next" (change now, as a tray click would), "show" (the bar to the front) or "quit"
+    // (save and end).
     void CommandReceived(const QString& command);
 
 private:

@@ -94,7 +94,7 @@ TEST_F(SingleInstanceTest, SecondStartLeavesOneRunning) {
 
 // muraltoctl next asks the running program to change now and quit ends it with its data
 // saved; with no program running, next changes by itself and quit is an error.
-TEST_F(SingleInstanceTest, MuraltoctlNextAndQuitReachTheRunningProgram) {
+TEST_F(SingleInstanceTest, MuraltoctlNextShowAndQuitReachTheRunningProgram) {
     const std::vector<std::string> env = {"MURALTO_DESKTOP=none"};
     test::WriteBitmap(home / "a.bmp", 8, 8, 0x336699);
     ASSERT_EQ(test::RunProgram("muraltoctl", {"buffer", "add", home / "a.bmp"}, env).status, 0);
@@ -120,6 +120,7 @@ TEST_F(SingleInstanceTest, MuraltoctlNextAndQuitReachTheRunningProgram) {
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(next.out, "asked the running Muralto\n");
     EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(wallpaper); }));
+    EXPECT_EQ(test::RunProgram("muraltoctl", {"show"}, env).status, 0);
     EXPECT_EQ(test::RunProgram("muraltoctl", {"quit"}, env).status, 0);
     ASSERT_TRUE(running.waitForFinished(20000));
     EXPECT_EQ(running.exitCode(), 0);
@@ -133,6 +134,7 @@ TEST_F(SingleInstanceTest, MuraltoctlNextAndQuitReachTheRunningProgram) {
     const auto quit = test::RunProgram("muraltoctl", {"quit"}, env);
     EXPECT_EQ(quit.status, 1);
     EXPECT_EQ(quit.err, "muraltoctl: Muralto is not running\n");
+    EXPECT_EQ(test::RunProgram("muraltoctl", {"show"}, env).status, 1);
 }
 
 // "/E /C /NS" that cannot finish its work ends at once with a failure status, the reason on

@@ -8,6 +8,7 @@
 #include "core/SplashEx.h"
 #include "core/SuspendUnit.h"
 #include "core/TrayIcon.h"
+#include "core/WavPlay.h"
 
 #include "TestSupport.h"
 #include "buffer/MWBuf.h"
@@ -381,6 +382,29 @@ TEST(ResourceBundleTest, TheCategoryPicturesFollowTheDisplayDepth) {
                 colours.insert(picture.pixel(x, y));
     EXPECT_LE(colours.size(), 16);
     EXPECT_FALSE(TButtonResource().Picture(12).isNull());
+}
+
+// The sound list plays in order and shows each name; a label freed while it plays is
+// never touched, and the owner's wait ends the thread.
+TEST_F(MainFormTest, TheSoundListPlaysInOrderAndEndsWithItsOwner) {
+    auto& sound = static_cast<RecordingSoundPlayer&>(*Platform().sound);
+    QLabel label;
+    TWavePlay player(&label, "/s/a.wav\r\n\n/s/b.wav\n");
+    QSignalSpy done(&player, &TWavePlay::Done);
+    player.start();
+    ASSERT_TRUE(done.wait(5000));
+    ASSERT_EQ(sound.played.size(), 2u);
+    EXPECT_EQ(sound.played[1].path, "/s/b.wav");
+    EXPECT_TRUE(sound.played[1].wait);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label.text(), "再生中：/s/b.wav");
+
+    auto freed = std::make_unique<QLabel>();
+    TWavePlay other(freed.get(), "/s/c.wav\n/s/d.wav");
+    other.start();
+    freed.reset();
+    other.StopAndWait();
+    QCoreApplication::processEvents(); // a queued label update finds no label
 }
 
 } // namespace

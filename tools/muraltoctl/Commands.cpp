@@ -786,12 +786,21 @@ int Next(const Arguments& args) {
     return 0;
 }
 
-int Quit(const Arguments& args) {
+// A command for the running program alone: an error when none runs.
+int AskRunning(const char* command, const Arguments& args) {
     if (!args.empty())
-        throw UserError("quit takes no arguments");
-    if (!SendToRunningInstance("quit", 1000))
+        throw UserError(std::string(command) + " takes no arguments");
+    if (!SendToRunningInstance(command, 1000))
         throw UserError("Muralto is not running");
     return 0;
+}
+
+int Quit(const Arguments& args) {
+    return AskRunning("quit", args);
+}
+
+int Show(const Arguments& args) {
+    return AskRunning("show", args);
 }
 
 int SetWallpaper(const Arguments& args) {
@@ -935,6 +944,8 @@ const std::vector<Command> kCommands = {
      "the picture's path",
      &Next},
     {"quit", "", "ask the running Muralto to save and end; an error when none runs", &Quit},
+    {"show", "", "bring the running Muralto's tool bar to the front; an error when none runs",
+     &Show},
     {"set-wallpaper", "FILE [--spi N]",
      "make a bitmap file the wallpaper of this desktop (MURALTO_DESKTOP picks the backend: "
      "gnome kde xfce mate cinnamon lxqt lxde sway x11 none); --spi as muralto's /SPI",

@@ -1,0 +1,56 @@
+// Sound through the desktop's sound server: where none answers, playing (also waiting)
+// returns at once and stopping is harmless.
+#include "platform/Sound.h"
+
+#include "TestSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace muralto {
+namespace {
+
+// A 16-bit mono PCM WAV file of the given length in samples (8 kHz), silent.
+void WriteWave(const std::string& path, uint32_t samples) {
+    std::ofstream out(path, std::ios::binary);
+    auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    put32(36 + samples * 2);
+    out << "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(16000);
+    put16(2);
+    put16(16);
+    out << "data";
+    put32(samples * 2);
+    out << std::string(samples * 2, '\0');
+}
+
+TEST(SoundTest, WithoutASoundServerPlayingNeitherHangsNorFails) {
+    test::TempDir dir;
+    WriteWave(dir / "a.wav", 4000);
+    const char* saved = std::getenv("PULSE_SERVER");
+    const std::string savedValue = saved ? saved : "";
+    setenv("PULSE_SERVER", (dir / "no-server").c_str(), 1);
+    {
+        CanberraSoundPlayer player;
+        player.Play(dir / "a.wav", true); // returns: the test would time out otherwise
+        player.Play(dir / "missing.wav", true);
+        player.Play(dir / "a.wav", false);
+        player.Stop();
+    }
+    if (saved)
+        setenv("PULSE_SERVER", savedValue.c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
+}
+
+} // namespace
+} // namespace muralto
