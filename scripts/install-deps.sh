@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils x11-apps fonts-noto-cjk imagemagick time
   dbus dbus-x11 libglib2.0-bin dconf-service dconf-cli gsettings-desktop-schemas
   xfconf libxfconf-0-3 openbox trayer xdotool
-  libcanberra-dev pulseaudio-utils
+  libcanberra-dev pulseaudio pulseaudio-utils
   hyperfine xwallpaper feh hsetroot libjpeg-turbo-progs graphicsmagick libvips-tools
 )
 missing=()

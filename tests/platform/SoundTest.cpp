@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +51,31 @@ TEST(SoundTest, WithoutASoundServerPlayingNeitherHangsNorFails) {
         setenv("PULSE_SERVER", savedValue.c_str(), 1);
     else
         unsetenv("PULSE_SERVER");
+}
+
+// A private sound server with a null output: a waiting play lasts as long as the sound.
+TEST(SoundTest, AWaitingPlayEndsWhenTheSoundHasPlayed) {
+    if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no pulseaudio on this machine";
+    test::TempDir dir;
+    WriteWave(dir / "half.wav", 4000); // half a second
+    const std::string socket = dir / "pulse.sock";
+    const std::string start = "PULSE_RUNTIME_PATH='" + dir.Path() +
+                              "' pulseaudio -n --daemonize=yes --use-pid-file=no "
+                              "--exit-idle-time=-1 -L module-null-sink -L "
+                              "'module-native-protocol-unix socket=" +
+                              socket + " auth-anonymous=1' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    {
+        CanberraSoundPlayer player;
+        ASSERT_TRUE(player.Available());
+        const auto began = std::chrono::steady_clock::now();
+        player.Play(dir / "half.wav", true);
+        EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(450));
+    }
+    std::system(("pkill -f 'socket=" + socket + "'").c_str());
+    unsetenv("PULSE_SERVER");
 }
 
 } // namespace
