@@ -165,9 +165,10 @@ public:
         entries.reserve(count_);
         for (auto& block : blocks_)
             entries.insert(entries.end(), block.begin(), block.end());
-        if (sorted)
-            std::sort(entries.begin(), entries.end(),
-                      [](const Entry* a, const Entry* b) { return NameLess(a->name, b->name); });
+        auto less = [](const Entry* a, const Entry* b) { return NameLess(a->name, b->name); };
+        // A list loaded from its file comes in order already: one pass tells.
+        if (sorted && !std::is_sorted(entries.begin(), entries.end(), less))
+            std::sort(entries.begin(), entries.end(), less);
         for (size_t i = 0; i < entries.size(); ++i)
             entries[i]->seq = i;
         nextSeq_ = entries.size();
