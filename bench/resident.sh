@@ -21,14 +21,7 @@ trap 'kill $tray $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 sleep 1
 
 echo "== start-up to the tray icon with $n registered files"
-python3 - "$work/tree" "$n" <<'PY'
-import os, sys
-root, n = sys.argv[1], int(sys.argv[2])
-for i in range(n):
-    d = os.path.join(root, "Album %d" % (i % 100))
-    os.makedirs(d, exist_ok=True)
-    open(os.path.join(d, "IMG_%06d.bmp" % i), "w").close()
-PY
+make_tree "$work/tree" "$n"
 "$bin/muraltoctl" buffer add "$work/tree" --recursive >/dev/null 2>&1
 "$bin/muraltoctl" settings set SystemBools 10,00,00,00 # timer resident, no start-up change
 tray_icon() {
