@@ -169,9 +169,12 @@ public:
         // A list loaded from its file comes in order already: one pass tells.
         if (sorted && !std::is_sorted(entries.begin(), entries.end(), less))
             std::sort(entries.begin(), entries.end(), less);
-        for (size_t i = 0; i < entries.size(); ++i)
-            entries[i]->seq = i;
-        nextSeq_ = entries.size();
+        // The sequence orders an unsorted list only; a sorted one never reads it.
+        if (!sorted) {
+            for (size_t i = 0; i < entries.size(); ++i)
+                entries[i]->seq = i;
+            nextSeq_ = entries.size();
+        }
         sorted_ = sorted;
         blocks_.clear();
         for (size_t i = 0; i < entries.size(); i += kBlockMax / 2)
