@@ -4,6 +4,8 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace muralto {
@@ -19,11 +21,6 @@ void SilentSoundPlayer::Play(const std::string& path, bool) {
 // libcanberra was chosen over a full media framework: it talks to the sound server
 // directly, plays the WAV files users give, and adds a few hundred kilobytes to a
 // program that stays resident.
-struct CanberraSoundPlayer::Context {
-    ca_context* context = nullptr;
-    uint32_t lastId = 0;
-};
-
 namespace {
 
 // One waiting play: the finish callback (on libcanberra's thread) wakes the caller.
@@ -34,20 +31,45 @@ struct Finish {
     int result = CA_SUCCESS;
 };
 
-void OnFinished(ca_context*, uint32_t, int errorCode, void* userdata) {
-    auto* finish = static_cast<Finish*>(userdata);
-    std::lock_guard lock(finish->mutex);
-    finish->result = errorCode;
-    finish->done = true;
-    finish->ended.notify_all();
-}
-
 void TellOnce(const char* what) {
     static bool told = false;
     if (!told) {
         std::fprintf(stderr, "Muralto: sound: %s\n", what);
         told = true;
     }
+}
+
+} // namespace
+
+struct CanberraSoundPlayer::Context {
+    ca_context* context = nullptr;
+    uint32_t lastId = 0;
+    // The waiting plays by id. The callback takes its share from here, so neither side
+    // frees what the other still uses, whether or not a callback comes.
+    std::mutex waitingMutex;
+    std::map<uint32_t, std::shared_ptr<Finish>> waiting;
+
+    std::shared_ptr<Finish> Take(uint32_t id) {
+        std::lock_guard lock(waitingMutex);
+        const auto found = waiting.find(id);
+        if (found == waiting.end())
+            return nullptr;
+        auto finish = found->second;
+        waiting.erase(found);
+        return finish;
+    }
+};
+
+namespace {
+
+void OnFinished(ca_context*, uint32_t id, int errorCode, void* userdata) {
+    const auto finish = static_cast<CanberraSoundPlayer::Context*>(userdata)->Take(id);
+    if (!finish)
+        return;
+    std::lock_guard lock(finish->mutex);
+    finish->result = errorCode;
+    finish->done = true;
+    finish->ended.notify_all();
 }
 
 } // namespace
@@ -62,7 +84,8 @@ CanberraSoundPlayer::CanberraSoundPlayer() {
         ca_context_destroy(context);
         return;
     }
-    context_ = new Context{context};
+    context_ = new Context;
+    context_->context = context;
 }
 
 CanberraSoundPlayer::~CanberraSoundPlayer() {
@@ -84,20 +107,24 @@ void CanberraSoundPlayer::Play(const std::string& path, bool wait) {
     // Users change their sound files; never play a stale cached copy.
     ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
     const uint32_t id = ++context_->lastId;
-    Finish finish;
-    const int started =
-        wait ? ca_context_play_full(context_->context, id, properties, OnFinished, &finish)
-             : ca_context_play_full(context_->context, id, properties, nullptr, nullptr);
+    const auto finish = std::make_shared<Finish>();
+    if (wait) {
+        std::lock_guard lock(context_->waitingMutex);
+        context_->waiting[id] = finish;
+    }
+    const int started = ca_context_play_full(context_->context, id, properties,
+                                             wait ? OnFinished : nullptr, context_);
     ca_proplist_destroy(properties);
     if (started != CA_SUCCESS) {
+        context_->Take(id);
         TellOnce(ca_strerror(started));
         return;
     }
     if (wait) {
-        std::unique_lock lock(finish.mutex);
-        finish.ended.wait(lock, [&] { return finish.done; });
-        if (finish.result != CA_SUCCESS && finish.result != CA_ERROR_CANCELED)
-            TellOnce(ca_strerror(finish.result));
+        std::unique_lock lock(finish->mutex);
+        finish->ended.wait(lock, [&] { return finish->done; });
+        if (finish->result != CA_SUCCESS && finish->result != CA_ERROR_CANCELED)
+            TellOnce(ca_strerror(finish->result));
     }
 }
 

@@ -32,9 +32,9 @@ public:
     // Stops the sound started last.
     void Stop() override;
     bool Available() const { return context_ != nullptr; }
+    struct Context; // public for the finish callback
 
 private:
-    struct Context;
     Context* context_ = nullptr;
     SilentSoundPlayer silent_;
 };
