@@ -159,6 +159,31 @@ void RegisterImageFiles(QWidget* parent, const std::vector<std::string>& names, 
                      });
 }
 
+void RegisterImageFolders(QWidget* parent, const std::vector<std::string>& folders, bool toStock,
+                          int style, bool fromStock) {
+    if (folders.empty())
+        return;
+    RunMaybeInDialog(parent, true, "登録中...", paFindFolder,
+                     [&](const TProgressEvent& progress, const TFolderEvent&) {
+                         bool stopped = false;
+                         // A stop in one folder ends the whole drop.
+                         const TProgressEvent watch = [&](TCustomFileBuffer& sender, int total,
+                                                          bool& stop, const std::string& name,
+                                                          int value, int position) {
+                             if (progress)
+                                 progress(sender, total, stop, name, value, position);
+                             stopped = stopped || stop;
+                         };
+                         for (const std::string& folder : folders) {
+                             WallpaperBuffer().AddFolderFiles(folder, true, toStock, style, true,
+                                                              fromStock, watch);
+                             if (stopped)
+                                 break;
+                         }
+                         return 0;
+                     });
+}
+
 void RegisterStockFiles(QWidget* parent, const std::vector<std::string>& names, bool inDialog) {
     if (names.empty())
         return;

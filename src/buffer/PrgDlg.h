@@ -53,6 +53,10 @@ private:
 // directly otherwise; each returns at once when there is nothing to do.
 void RegisterImageFiles(QWidget* parent, const std::vector<std::string>& names, int style,
                         bool setStyle, bool fromStock);
+// The picture files of dropped folder trees, into the list with the style or into the
+// stock; always in the progress window, whose stop ends the whole drop.
+void RegisterImageFolders(QWidget* parent, const std::vector<std::string>& folders, bool toStock,
+                          int style, bool fromStock);
 void RegisterStockFiles(QWidget* parent, const std::vector<std::string>& names, bool inDialog);
 void RegisterBufferFiles(QWidget* parent, TCustomFileBuffer& buffer,
                          const std::vector<std::string>& names);

@@ -2,11 +2,15 @@
 
 #include "CmdParam.h"
 #include "SplashEx.h"
+#include "WavPlay.h"
+#include "buffer/BufWin.h"
 #include "buffer/MWBuf.h"
 #include "buffer/MoniDlg.h"
 #include "compose/MWGraphic.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
+#include "decor/OptList.h"
+#include "effects/EffectList.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
@@ -39,7 +43,7 @@ const ToolButtonKind kToolButtons[13] = {
     {"タイマー常駐", &TMTOwner::TimerButtonClick},
     {"ターボモード", &TMTOwner::TruboButtonClick},
     {"壁紙変更", &TMTOwner::ChangeButtonClick},
-    {"ファイル登録ウインドウ", nullptr},
+    {"ファイル登録ウインドウ", &TMTOwner::BufWinButtonClick},
     {"オプションダイアログ", nullptr},
     {"デフォルト設定ダイアログ", nullptr},
     {"カレンダー描画パターン", nullptr},
@@ -149,7 +153,7 @@ void TMTOwner::BuildPopupMenu() {
     m->addSeparator();
     AddMenuItem(m, "デフォルト設定 ...", nullptr, QKeySequence("Ctrl+D"));
     AddMenuItem(m, "オプション ...", nullptr, QKeySequence("Ctrl+O"));
-    AddMenuItem(m, "ファイル登録 ...", nullptr, QKeySequence("Ctrl+F"));
+    AddMenuItem(m, "ファイル登録 ...", &TMTOwner::BufWinButtonClick, QKeySequence("Ctrl+F"));
     QMenu* patterns = m->addMenu("パターン編集");
     for (const char* caption :
          {"カレンダー描画 ...", "西暦描画 ...", "ファイル名描画 ...", "エフェクト ..."})
@@ -329,6 +333,57 @@ void TMTOwner::MonitorButtonClick() {
     RunModal([this] {
         TFolderMoniter1 dialog(this);
         dialog.exec();
+    });
+}
+
+// What the registration window needs of the decorations, the effects, the change and the
+// sound player.
+TBufFormServices RegistrationServices() {
+    TBufFormServices services;
+    services.PatternNames = [](TPatternKind kind) {
+        TOptionList* lists[] = {&CalenderList(), &DrawNameList(), &AnnoList(), &EffectList()};
+        std::vector<std::string> names;
+        TOptionList& list = *lists[kind];
+        for (int i = 0; i < list.Count(); ++i)
+            names.push_back(list.Items(i).Name());
+        return names;
+    };
+    services.EffectFunctions = [] {
+        std::vector<std::string> names;
+        TEffectLibrary& library = EffectList().Library();
+        for (int i = 0; i < library.EffectCount(); ++i)
+            names.push_back(library.EffectName(i));
+        return names;
+    };
+    services.SetWallpaper = [](const std::string& file) {
+        const WaitCursor wait;
+        Pipeline().MakeWallpaper(file, cmChange);
+    };
+    static std::unique_ptr<TWavePlay> player;
+    services.PlaySounds = [](const std::vector<std::string>& files, std::function<void()> done) {
+        std::string text;
+        for (const std::string& file : files)
+            text += file + "\n";
+        player = std::make_unique<TWavePlay>(nullptr, text);
+        QObject::connect(player.get(), &TWavePlay::Done, player.get(), [done] { done(); });
+        player->start();
+    };
+    services.StopSounds = [] {
+        if (player)
+            player->StopAndWait();
+    };
+    return services;
+}
+
+void TMTOwner::BufWinButtonClick() {
+    RunModal([this] {
+        // The window works on the records themselves: no other process saves meanwhile,
+        // and what it changed is saved when it closes.
+        ChangeData([this] {
+            WallpaperBuffer().Files.SetSorted(true);
+            TBufForm1 window(RegistrationServices(), this);
+            window.ShowModal();
+        });
     });
 }
 

@@ -85,6 +85,7 @@ public:
     void TimerButtonClick();
     void TruboButtonClick();
     void MonitorButtonClick();
+    void BufWinButtonClick();
     void About2Click();
     void EffectLibrarys1Click();
     void SusiePlugins1Click();

@@ -1,0 +1,194 @@
+// The registration window on Qt's offscreen platform: drops from a file manager, drags of
+// rows onto show styles, the stock, decorations and the texture and sound panels, the
+// delete and clear commands, and what reaches the buffer file.
+#include "buffer/BufWin.h"
+
+#include "TestSupport.h"
+#include "core/DataFiles.h"
+#include "settings/Options.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace muralto {
+namespace {
+
+class BufWinTest : public test::ProgramTest {
+protected:
+    void SetUp() override {
+        test::ProgramTest::SetUp();
+        std::filesystem::create_directories(home / "pics/sub");
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "sub/e.bmp"})
+            test::WriteBitmap(home / (std::string("pics/") + name), 4, 3, 0x336699);
+        test::WriteBitmap(home / "texture.bmp", 2, 2, 0xffffff);
+        WallpaperBuffer().SetMask("*.bmp;*.jpg");
+        TextuerBuffer().SetMask("*.bmp;*.jpg");
+        services.PatternNames = [](TPatternKind kind) {
+            return kind == pkCalendar ? std::vector<std::string>{"Month", "Week"}
+                                      : std::vector<std::string>{};
+        };
+    }
+    // A drop as a file manager makes it, sent to a widget of the window.
+    static void DropUrls(QWidget* target, const QStringList& paths, QPoint at = {5, 5}) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        mime.setUrls(urls);
+        // As a drag arrives: it enters (and is taken), then drops where it entered.
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+    static std::vector<std::string> Names(const TBufForm1& window) {
+        std::vector<std::string> names;
+        for (const auto& item : window.View().items)
+            names.push_back(item.name.substr(item.name.rfind('/') + 1));
+        return names;
+    }
+    TDataInf& Record(const std::string& name) {
+        const std::string path = home / ("pics/" + name);
+        TFileBuffer& buffer = WallpaperBuffer();
+        const int index = buffer.IndexOf(path);
+        return index >= 0 ? *buffer.Data(index) : *buffer.StockData(buffer.Stock.IndexOf(path));
+    }
+    int RowOf(const TBufForm1& window, const std::string& name) {
+        const auto names = Names(window);
+        return int(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+    TBufFormServices services;
+};
+
+// A folder dropped on the list is registered with its sub-folders under the selected node's
+// style; rows dragged onto "Random" leave a "Normal" list; one goes to the stock and comes
+// back onto "Tile" under "Resize" with its attributes.
+TEST_F(BufWinTest, DropsRegisterAndDragsSortIntoStylesAndTheStock) {
+    TBufForm1 window(services);
+    window.show();
+    window.SelectNode(0, "All Files/Normal/Tile");
+    DropUrls(window.List(0)->viewport(), {QString::fromStdString(home / "pics")});
+    EXPECT_EQ(WallpaperBuffer().Count(), 5);
+    EXPECT_EQ(Record("sub/e.bmp").Data.ShowStyle, 1);
+    EXPECT_EQ(Names(window).size(), 5u); // the "Tile" list shows them
+
+    window.SelectNode(0, "All Files/Normal");
+    window.SelectRows({RowOf(window, "a.bmp"), RowOf(window, "b.bmp")});
+    window.DropOnNode(window.Node(0, "All Files/Random"));
+    EXPECT_EQ(Record("a.bmp").Data.ShowStyle, 4);
+    EXPECT_EQ(Record("b.bmp").Data.ShowStyle, 4);
+    EXPECT_EQ(Names(window), (std::vector<std::string>{"c.bmp", "d.bmp", "e.bmp"}));
+
+    Record("c.bmp").Data.ResizeStyle = 2;
+    window.SelectRows({RowOf(window, "c.bmp")});
+    window.DropOnNode(window.Node(0, "Stock"));
+    EXPECT_EQ(WallpaperBuffer().StockCount(), 1);
+    window.SelectNode(0, "Stock");
+    window.SelectRows({0});
+    window.DropOnNode(window.Node(0, "All Files/Resize/Tile"));
+    EXPECT_EQ(WallpaperBuffer().StockCount(), 0);
+    EXPECT_EQ(Record("c.bmp").Data.ShowStyle, 3);
+    EXPECT_EQ(Record("c.bmp").Data.ResizeStyle, 2);
+
+    window.SelectNode(0, "All Files");
+    window.SelectRows({RowOf(window, "d.bmp")});
+    window.DropOnNode(window.Node(0, "拡大縮小設定/縦横比維持"));
+    EXPECT_EQ(Record("d.bmp").Data.ResizeStyle, 2);
+    EXPECT_EQ(Record("a.bmp").Data.ResizeStyle, 0);
+}
+
+// Decorations by dragging: a pattern and a run type on the calendar tab, whose pattern node
+// then lists exactly those files; the texture and sound panels, with the question about
+// the path answered No and Yes; a texture of the texture list.
+TEST_F(BufWinTest, AttributesAreGivenByDraggingOntoTargets) {
+    WallpaperBuffer().AddFilesEx({home / "pics/a.bmp", home / "pics/b.bmp", home / "pics/c.bmp"}, 0,
+                                 true, false, nullptr);
+    TextuerBuffer().Add(home / "texture.bmp");
+    TBufForm1 window(services);
+    window.SetCurrentTab(1);
+    window.SelectRows({0, 1});
+    window.DropOnNode(window.Node(1, "カレンダー描画パターン/Week"));
+    window.SelectRows({0});
+    window.DropOnNode(window.Node(1, "実行タイプ/選択パターンを使用"));
+    EXPECT_EQ(Record("a.bmp").CalenderPattern, "Week");
+    EXPECT_EQ(Record("a.bmp").Data.CalenderType, 1);
+    EXPECT_EQ(Record("b.bmp").Data.CalenderType, Record("c.bmp").Data.CalenderType);
+    window.SelectNode(1, "カレンダー描画パターン/Week");
+    EXPECT_EQ(Names(window), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+
+    window.SetCurrentTab(5);
+    window.SelectRows({0, 1, 2});
+    window.DropOnTexture(0);
+    window.ConfirmClearPath = [](const QString&) { return false; };
+    window.DropOnPanel("TexRandomOn");
+    EXPECT_TRUE(Record("a.bmp").Flag(difTexRandom));
+    EXPECT_EQ(Record("a.bmp").TextuerFile, home / "texture.bmp"); // No keeps the path
+    window.SelectRows({2});
+    window.ConfirmClearPath = [](const QString&) { return true; };
+    window.DropOnPanel("TexRandomOn");
+    EXPECT_EQ(Record("c.bmp").TextuerFile, "");
+    EXPECT_EQ(Record("b.bmp").TextuerFile, home / "texture.bmp");
+    window.DropOnPanel("TexRandomOff"); // never clears a path
+    window.DropOnPanel("TransOn");
+    window.DropOnPanel("PlayOn");
+    EXPECT_FALSE(Record("c.bmp").Flag(difTexRandom));
+    EXPECT_TRUE(Record("c.bmp").Flag(difTransColor));
+    EXPECT_EQ(Record("c.bmp").Data.PlaySound, 1);
+    EXPECT_EQ(window.Model(5).Text(2, 2), "有効");
+
+    // All of it reaches the buffer file.
+    SaveData();
+    WallpaperBuffer().Clear();
+    LoadData();
+    EXPECT_EQ(Record("a.bmp").CalenderPattern, "Week");
+    EXPECT_EQ(Record("b.bmp").TextuerFile, home / "texture.bmp");
+    EXPECT_TRUE(Record("c.bmp").Flag(difTransColor));
+}
+
+// Delete asks (No keeps everything) unless told not to; "クリア" with a partial filter
+// only empties the display; "表示ファイルをクリア" on a pattern node removes only its files.
+TEST_F(BufWinTest, DeleteAndClearRemoveWhatTheyShould) {
+    WallpaperBuffer().AddFilesEx(
+        {home / "pics/a.bmp", home / "pics/b.bmp", home / "pics/c.bmp", home / "pics/d.bmp"}, 0,
+        true, false, nullptr);
+    Record("a.bmp").CalenderPattern = "Month";
+    TBufForm1 window(services);
+    QString asked;
+    window.Confirm = [&](const QString& text) {
+        asked = text;
+        return false;
+    };
+    window.SelectRows({0, 1});
+    window.DeleteClick();
+    EXPECT_EQ(asked, "2個のファイルをバッファから削除してよろしいですか？");
+    EXPECT_EQ(WallpaperBuffer().Count(), 4);
+    Setting().SetFileWindowBool(6, true); // no confirmations
+    window.DeleteClick();
+    EXPECT_EQ(WallpaperBuffer().Count(), 2);
+
+    window.SelectNode(0, "All Files/Normal/Center");
+    window.ClearClick();
+    EXPECT_TRUE(window.View().items.empty());
+    EXPECT_EQ(WallpaperBuffer().Count(), 2);
+
+    window.SetCurrentTab(1);
+    window.SelectNode(1, "カレンダー描画パターン/Month");
+    EXPECT_EQ(window.View().Count(), 0); // a.bmp went with the delete
+    Record("c.bmp").CalenderPattern = "Month";
+    window.RefreshTab();
+    window.ClearShownClick();
+    EXPECT_EQ(WallpaperBuffer().Count(), 1);
+    EXPECT_EQ(WallpaperBuffer().IndexOf(home / "pics/d.bmp"), 0);
+}
+
+} // namespace
+} // namespace muralto
