@@ -138,6 +138,8 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
         // The drops reach the viewports, whose filter handles them.
         list->viewport()->setAcceptDrops(tab == kShowStyleTab); // files from a file manager
         list->viewport()->installEventFilter(this);
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current) { FocusChanged(current.row()); });
         connect(list, &QTreeView::doubleClicked, this, [this](const QModelIndex&) {
             switch (Setting().ItemClick) {
             case 1:
@@ -204,9 +206,18 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
     ui_->ThumbCheck1->setChecked(Setting().FileWindowBool(1));
     connect(ui_->ThumbCheck1, &QCheckBox::toggled, this, [this](bool on) {
         Setting().SetFileWindowBool(1, on);
-        if (!on)
+        lastThumbnail_.clear();
+        if (on) {
+            FocusChanged(List(CurrentTab())->currentIndex().row(), true);
+        } else {
             ui_->Thumbnail1->clear();
+            ui_->SizeLabel1->clear();
+        }
     });
+    thumbnailDelay_.setSingleShot(true);
+    connect(&thumbnailDelay_, &QTimer::timeout, this,
+            [this] { FocusChanged(List(CurrentTab())->currentIndex().row(), true); });
+    focusClock_.start();
     ui_->SoundList1->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* play = new QAction("再生(&P)", ui_->SoundList1);
     connect(play, &QAction::triggered, this, &TBufForm1::PlaySoundsClick);
@@ -442,6 +453,45 @@ void TBufForm1::RefreshTab() {
     RefreshStatistics();
 }
 
+void TBufForm1::FocusChanged(int row, bool now) {
+    if (!ui_->ThumbCheck1->isChecked() || row < 0 || row >= view_.Count())
+        return;
+    // Moving quickly through the list asks for the row reached, not for every row passed.
+    if (!now && focusClock_.restart() < 500) {
+        thumbnailDelay_.start(500);
+        return;
+    }
+    const std::string path = view_.items[size_t(row)].name;
+    if (path == lastThumbnail_ || !FileExists(path))
+        return;
+    lastThumbnail_ = path;
+    ui_->SizeLabel1->setText("作成中");
+    QPointer<TBufForm1> self(this);
+    const QString file = QString::fromStdString(path);
+    QThreadPool::globalInstance()->start([self, file] {
+        QImageReader reader(file);
+        const QSize full = reader.size();
+        if (full.isValid())
+            reader.setScaledSize(full.scaled(131, 131, Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, file, full, image] {
+                if (!self || QString::fromStdString(self->lastThumbnail_) != file)
+                    return;
+                if (image.isNull()) {
+                    self->ui_->Thumbnail1->clear();
+                    self->ui_->SizeLabel1->clear();
+                    return;
+                }
+                self->ui_->Thumbnail1->setPixmap(QPixmap::fromImage(image));
+                self->ui_->SizeLabel1->setText(
+                    QString::asprintf("%d x %d", full.width(), full.height()));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void TBufForm1::RefreshStatistics() {
     const auto counts = WallpaperBuffer().Statistics();
     QLabel* labels[] = {ui_->StatCount0, ui_->StatCount1, ui_->StatCount2, ui_->StatCount3,
@@ -478,6 +528,17 @@ void TBufForm1::LoadWindowSettings() {
         for (int c = 0; c < columnCounts[tab]; ++c, ++k)
             if (s.ColumnWidth[size_t(k)] > 0)
                 List(tab)->setColumnWidth(c, s.ColumnWidth[size_t(k)]);
+    for (int tab = 0; tab < kTabs; ++tab) {
+        // Wide enough for the captions in this font, whatever an older setting says.
+        const int tree = std::max<int>(s.TreeViewWidth[size_t(tab)], 190);
+        Splitter(tab)->setSizes({tree, std::max(width() - tree, 200)});
+    }
+}
+
+QSplitter* TBufForm1::Splitter(int tab) const {
+    QSplitter* splitters[kTabs] = {ui_->Splitter1, ui_->Splitter2, ui_->Splitter3,
+                                   ui_->Splitter4, ui_->Splitter5, ui_->Splitter6};
+    return splitters[tab];
 }
 
 void TBufForm1::StoreWindowSettings() {
@@ -489,6 +550,9 @@ void TBufForm1::StoreWindowSettings() {
     for (int tab = 0; tab < kTabs; ++tab)
         for (int c = 0; c < columnCounts[tab]; ++c, ++k)
             s.ColumnWidth[size_t(k)] = int16_t(List(tab)->columnWidth(c));
+    for (int tab = 0; tab < kTabs; ++tab)
+        if (!Splitter(tab)->sizes().isEmpty())
+            s.TreeViewWidth[size_t(tab)] = int16_t(Splitter(tab)->sizes().first());
 }
 
 TDataInf* TBufForm1::RecordAt(int row) const {

@@ -8,7 +8,9 @@
 #include "BufViewModel.h"
 #include "MWBuf.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QListWidget;
+class QSplitter;
 
 namespace Ui {
 class TBufForm1;
@@ -122,9 +125,12 @@ private:
     void BuildShowStyleTree();
     void BuildAttributeTree(int tab);
     void RefreshStatistics();
+    // The focused row changed: its thumbnail, read on a worker thread.
+    void FocusChanged(int row, bool now = false);
     void RefreshSideLists();
     void LoadWindowSettings();
     void StoreWindowSettings();
+    QSplitter* Splitter(int tab) const;
     void ShowError(const QString& text);
     bool AcceptsDrop(QObject* target, QTreeWidgetItem* node) const;
     TDataInf* RecordAt(int row) const;
@@ -138,6 +144,9 @@ private:
     TStringsEx view_;
     std::vector<TBufViewModel*> models_;
     bool playing_ = false;
+    std::string lastThumbnail_;
+    QElapsedTimer focusClock_;
+    QTimer thumbnailDelay_;
     bool modalDone_ = false;
 };
 
