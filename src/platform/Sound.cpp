@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace muralto {
 
@@ -88,10 +89,18 @@ CanberraSoundPlayer::CanberraSoundPlayer() {
     context_->context = context;
 }
 
+// Destroying a context unloads libcanberra's sound-server module while the server
+// connection's thread may still be running in it (a crash seen under load). A player's
+// context is therefore stopped and kept for the rest of the process, reachable from here;
+// a program has one player.
 CanberraSoundPlayer::~CanberraSoundPlayer() {
-    if (context_)
-        ca_context_destroy(context_->context);
-    delete context_;
+    if (!context_)
+        return;
+    ca_context_cancel(context_->context, context_->lastId);
+    static std::mutex retiredMutex;
+    static auto* const retired = new std::vector<Context*>; // never freed: see above
+    std::lock_guard lock(retiredMutex);
+    retired->push_back(context_);
 }
 
 void CanberraSoundPlayer::Play(const std::string& path, bool wait) {

@@ -62,7 +62,7 @@ TEST(SoundTest, AWaitingPlayEndsWhenTheSoundHasPlayed) {
     const std::string socket = dir / "pulse.sock";
     const std::string start = "PULSE_RUNTIME_PATH='" + dir.Path() +
                               "' pulseaudio -n --daemonize=yes --use-pid-file=no "
-                              "--exit-idle-time=-1 -L module-null-sink -L "
+                              "--exit-idle-time=3 -L module-null-sink -L "
                               "'module-native-protocol-unix socket=" +
                               socket + " auth-anonymous=1' >/dev/null 2>&1";
     ASSERT_EQ(std::system(start.c_str()), 0);
