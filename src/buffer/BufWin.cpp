@@ -145,8 +145,11 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
             case 1:
                 WallpaperClick();
                 break;
+            case 2:
+                PropertyClick();
+                break;
             default:
-                statusBar()->showMessage("プレビューとプロパティはまだ使えません。", 3000);
+                statusBar()->showMessage("プレビューはまだ使えません。", 3000);
             }
         });
         if (tab < 5) {
@@ -451,6 +454,7 @@ void TBufForm1::RefreshTab() {
     }
     Model(tab).Reset();
     RefreshStatistics();
+    RevalidateDialogs();
 }
 
 void TBufForm1::FocusChanged(int row, bool now) {
@@ -842,6 +846,7 @@ void TBufForm1::ClearClick() {
         WallpaperBuffer().ClearFiles();
     Model(CurrentTab()).Reset();
     RefreshStatistics();
+    RevalidateDialogs();
 }
 
 void TBufForm1::ClearShownClick() {
@@ -937,6 +942,48 @@ void TBufForm1::PlaySoundsClick() {
         if (action)
             action->setText("再生(&P)");
     });
+}
+
+void TBufForm1::PropertyClick() {
+    const std::vector<std::string> names = SelectedNames();
+    if (names.size() == 1) {
+        ShowProperties(names.front(), Setting().FileWindowBool(5));
+    } else if (names.size() > 1) {
+        auto* dialog = new TFileInfoDlg(services_, names, this);
+        dialogs_.push_back(dialog);
+        dialog->show();
+    }
+}
+
+void TBufForm1::ShowProperties(const std::string& path, bool active) {
+    std::erase_if(dialogs_, [](const QPointer<TFileInfoDlg>& d) { return d.isNull(); });
+    for (const QPointer<TFileInfoDlg>& open : dialogs_)
+        if (!open->Multi() && open->Path() == path) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    auto* dialog = new TFileInfoDlg(services_, path, this);
+    dialog->BringUpOther = [this, dialog](const std::string& other) {
+        for (const QPointer<TFileInfoDlg>& open : dialogs_)
+            if (open && open != dialog && !open->Multi() && open->Path() == other) {
+                open->raise();
+                open->activateWindow();
+                return true;
+            }
+        return false;
+    };
+    dialog->SetActive(active);
+    dialogs_.push_back(dialog);
+    dialog->show();
+}
+
+void TBufForm1::RevalidateDialogs() {
+    std::erase_if(dialogs_, [](const QPointer<TFileInfoDlg>& d) { return d.isNull(); });
+    for (const QPointer<TFileInfoDlg>& dialog : std::vector<QPointer<TFileInfoDlg>>(dialogs_))
+        if (dialog)
+            dialog->Revalidate();
 }
 
 void TBufForm1::ImportClick() {

@@ -5,11 +5,14 @@
 // dragging selected rows onto a target; pictures and folders dropped from a file manager
 // are registered. What it needs of higher layers (pattern names, the change, the sound
 // list) comes through TBufFormServices.
+#include "BufServices.h"
 #include "BufViewModel.h"
+#include "InfoDlg.h"
 #include "MWBuf.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -29,21 +32,6 @@ class TBufForm1;
 }
 
 namespace muralto {
-
-// Pattern kinds of the attribute tabs, in tab order after the show styles.
-enum TPatternKind { pkCalendar, pkFileName, pkDate, pkEffect };
-
-struct TBufFormServices {
-    // The pattern names of a kind, in list order.
-    std::function<std::vector<std::string>(TPatternKind)> PatternNames;
-    // The effect functions of the loaded effect libraries.
-    std::function<std::vector<std::string>()> EffectFunctions;
-    // Makes a registered file the wallpaper (as a change of that file would).
-    std::function<void(const std::string&)> SetWallpaper;
-    // Plays sound files one after another; a second call while playing is not made.
-    std::function<void(const std::vector<std::string>&, std::function<void()> done)> PlaySounds;
-    std::function<void()> StopSounds;
-};
 
 class TBufForm1 : public QMainWindow {
     Q_OBJECT
@@ -104,6 +92,9 @@ public:
     void ScanClick();
     void FolderClick();
     void PlaySoundsClick();
+    // "プロパティ(&P)": one file's dialog (brought up when open), or one for many files.
+    void PropertyClick();
+    const std::vector<QPointer<TFileInfoDlg>>& PropertyDialogs() const { return dialogs_; }
     void ImportClick();
     void ExportClick();
     // A watched folder changed: 0 wallpapers, 1 textures, 2 sounds.
@@ -145,6 +136,10 @@ private:
     std::vector<TBufViewModel*> models_;
     bool playing_ = false;
     std::string lastThumbnail_;
+    std::vector<QPointer<TFileInfoDlg>> dialogs_;
+    void ShowProperties(const std::string& path, bool active);
+    // Records went: every open dialog drops what is gone, and closes when nothing is left.
+    void RevalidateDialogs();
     QElapsedTimer focusClock_;
     QTimer thumbnailDelay_;
     bool modalDone_ = false;

@@ -87,10 +87,16 @@ void SaveBitmapFile(const MTBitmap* bitmap, const std::string& path) {
     WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
-void SavePngFile(const MTBitmap* bitmap, const std::string& path) {
+QImage ToImage(const MTBitmap* bitmap) {
     BitmapPtr rgb = Converted(bitmap, MT_PF24);
-    QImage image(mtgdi_scanline_const(rgb.get(), 0), mtgdi_width(rgb.get()),
-                 mtgdi_height(rgb.get()), mtgdi_stride(rgb.get()), QImage::Format_BGR888);
+    // A copy: the bitmap goes with this function.
+    return QImage(mtgdi_scanline_const(rgb.get(), 0), mtgdi_width(rgb.get()),
+                  mtgdi_height(rgb.get()), mtgdi_stride(rgb.get()), QImage::Format_BGR888)
+        .copy();
+}
+
+void SavePngFile(const MTBitmap* bitmap, const std::string& path) {
+    const QImage image = ToImage(bitmap);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

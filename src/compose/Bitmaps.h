@@ -3,8 +3,10 @@
 // reader is told and what the format table holds, and the plain bitmap helpers.
 #include "platform/mtgdi/Bitmap.h"
 
+#include <QImage>
 #include <cstdint>
 #include <functional>
+
 #include <string>
 
 namespace muralto {
@@ -55,6 +57,8 @@ void FillRect(MTBitmap* target, int left, int top, int right, int bottom, TColor
 // A bitmap file written whole: to a temporary name, then renamed into place.
 void SaveBitmapFile(const MTBitmap* bitmap, const std::string& path);
 // The same picture as a PNG file, for looking at.
+// The bitmap as a 24-bit Qt image, for the windows that show pictures.
+QImage ToImage(const MTBitmap* bitmap);
 void SavePngFile(const MTBitmap* bitmap, const std::string& path);
 
 } // namespace muralto

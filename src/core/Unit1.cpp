@@ -7,6 +7,7 @@
 #include "buffer/MWBuf.h"
 #include "buffer/MoniDlg.h"
 #include "compose/MWGraphic.h"
+#include "compose/SelColor.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
 #include "decor/OptList.h"
@@ -358,6 +359,14 @@ TBufFormServices RegistrationServices() {
     services.SetWallpaper = [](const std::string& file) {
         const WaitCursor wait;
         Pipeline().MakeWallpaper(file, cmChange);
+    };
+    services.LoadPicture = [](const std::string& file) {
+        BitmapPtr bitmap;
+        return TGraphicServer().LoadPicture(file, bitmap) == 0 && bitmap ? ToImage(bitmap.get())
+                                                                         : QImage();
+    };
+    services.PickTransparentColour = [](const std::string& file, uint32_t& colour) {
+        return TSelColorDlg::Choose(file, colour, QApplication::activeWindow());
     };
     static std::unique_ptr<TWavePlay> player;
     services.PlaySounds = [](const std::vector<std::string>& files, std::function<void()> done) {

@@ -3,12 +3,18 @@
 // delete and clear commands, and what reaches the buffer file.
 #include "buffer/BufWin.h"
 
+#include "buffer/InfoDlg.h"
+
 #include "TestSupport.h"
 #include "core/DataFiles.h"
 #include "settings/Options.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -188,6 +194,73 @@ TEST_F(BufWinTest, DeleteAndClearRemoveWhatTheyShould) {
     window.ClearShownClick();
     EXPECT_EQ(WallpaperBuffer().Count(), 1);
     EXPECT_EQ(WallpaperBuffer().IndexOf(home / "pics/d.bmp"), 0);
+}
+
+// The properties dialog: one dialog a file (a second request brings it up), values shown
+// and written back unchanged, a multi-file dialog writing to every file, a sound file that
+// is gone forgotten, and dialogs on a file that is removed: the single one closes, the
+// multi one drops it, neither touches the freed record.
+TEST_F(BufWinTest, PropertyDialogsFollowTheirFilesAndWriteBack) {
+    WallpaperBuffer().AddFilesEx({home / "pics/a.bmp", home / "pics/b.bmp", home / "pics/c.bmp"}, 0,
+                                 true, false, nullptr);
+    services.EffectFunctions = [] { return std::vector<std::string>{"Sepia", "Mirror"}; };
+    Record("a.bmp").Data.Brightness = 50;
+    Record("a.bmp").Data.EffectType = 1;
+    Record("a.bmp").EffectPattern = "Mirror";
+    Record("a.bmp").WaveFile = home / "gone.wav";
+    TBufForm1 window(services);
+    window.SelectRows({RowOf(window, "a.bmp")});
+    window.PropertyClick();
+    window.PropertyClick();
+    ASSERT_EQ(window.PropertyDialogs().size(), 1u);
+    TFileInfoDlg& single = *window.PropertyDialogs().front();
+    EXPECT_EQ(single.findChild<QLabel*>("BrightnessValue")->text(), "50");
+    EXPECT_EQ(single.findChild<QListWidget*>("EffectFunctionList")->currentItem()->text(),
+              "Mirror");
+    EXPECT_EQ(Record("a.bmp").WaveFile, ""); // forgotten when the dialog opened
+    single.WriteAll();
+    EXPECT_EQ(Record("a.bmp").Data.Brightness, 50);
+    EXPECT_EQ(Record("a.bmp").EffectPattern, "Mirror");
+
+    window.SelectRows({RowOf(window, "a.bmp"), RowOf(window, "b.bmp"), RowOf(window, "c.bmp")});
+    window.PropertyClick();
+    ASSERT_EQ(window.PropertyDialogs().size(), 2u);
+    TFileInfoDlg& multi = *window.PropertyDialogs().back();
+    EXPECT_TRUE(multi.Multi());
+    multi.findChild<QComboBox*>("EffectTypeCombo")->setCurrentIndex(1);
+    multi.findChild<QListWidget*>("EffectFunctionList")->setCurrentRow(0);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        EXPECT_EQ(Record(name).Data.EffectType, 1) << name;
+        EXPECT_EQ(Record(name).EffectPattern, "Sepia") << name;
+    }
+
+    QPointer<TFileInfoDlg> singleAlive(&single), multiAlive(&multi);
+    Setting().SetFileWindowBool(6, true);
+    window.SelectRows({RowOf(window, "a.bmp")});
+    window.DeleteClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(singleAlive.isNull());
+    ASSERT_FALSE(multiAlive.isNull());
+    EXPECT_EQ(multiAlive->Paths().size(), 2u);
+    multiAlive->findChild<QCheckBox*>("PlaySoundCheck")->click();
+    EXPECT_EQ(Record("b.bmp").Data.PlaySound, 1);
+}
+
+// Navigating onto a file that has its own dialog brings that one up and closes this one.
+TEST_F(BufWinTest, NavigatingOntoAFileWithItsOwnDialogClosesTheNavigatingOne) {
+    WallpaperBuffer().AddFilesEx({home / "pics/a.bmp", home / "pics/b.bmp"}, 0, true, false,
+                                 nullptr);
+    TBufForm1 window(services);
+    window.SelectRows({RowOf(window, "b.bmp")});
+    window.PropertyClick();
+    window.SelectRows({RowOf(window, "a.bmp")});
+    window.PropertyClick();
+    QPointer<TFileInfoDlg> navigating(window.PropertyDialogs().back());
+    EXPECT_EQ(navigating->Path(), home / "pics/a.bmp");
+    navigating->Next();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(navigating.isNull());
+    EXPECT_THROW(TFileInfoDlg(services, std::string()), Exception);
 }
 
 } // namespace
