@@ -304,6 +304,8 @@ TEST_F(MuraltoctlTest, ChangeFromWebpHeicAndJpegXlRunsSerially) {
             RunProgram(
                 "/bin/sh",
                 {"-c",
+                 // The last picture's number must not be read before this server truncates it.
+                 "rm -f \"$MURALTO_HOME/d\"\n"
                  "Xvfb -displayfd 1 -nolisten tcp -screen 0 320x240x24 >\"$MURALTO_HOME/d\" "
                  "2>/dev/null & server=$!\n"
                  "while ! grep -q . \"$MURALTO_HOME/d\"; do kill -0 $server || exit 9; sleep 0.05; "
