@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
@@ -55,6 +56,14 @@ protected:
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
+    }
+    // Saves what a window looks like when MURALTO_SCREENSHOT_DIR names a folder.
+    static void Look(QWidget& window, const QString& name) {
+        const QString folder = qEnvironmentVariable("MURALTO_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            window.show();
+            window.grab().save(folder + "/" + name + ".png");
+        }
     }
     static std::vector<std::string> Names(const TBufForm1& window) {
         std::vector<std::string> names;
@@ -214,6 +223,11 @@ TEST_F(BufWinTest, PropertyDialogsFollowTheirFilesAndWriteBack) {
     window.PropertyClick();
     ASSERT_EQ(window.PropertyDialogs().size(), 1u);
     TFileInfoDlg& single = *window.PropertyDialogs().front();
+    if (auto* pages = single.findChild<QTabWidget*>("PageControl1"))
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            Look(single, QString("properties-%1").arg(page));
+        }
     EXPECT_EQ(single.findChild<QLabel*>("BrightnessValue")->text(), "50");
     EXPECT_EQ(single.findChild<QListWidget*>("EffectFunctionList")->currentItem()->text(),
               "Mirror");

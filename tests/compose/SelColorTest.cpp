@@ -17,6 +17,11 @@ TEST_F(SelColorTest, PicksTheColourUnderThePointer) {
     test::WriteBitmap(picture, 4, 3, 0x336699); // 0xRRGGBB
     WallpaperBuffer().AddFileEx(picture, 0, true, false);
     TSelColorDlg dialog(picture);
+    if (!qEnvironmentVariableIsEmpty("MURALTO_SCREENSHOT_DIR")) {
+        dialog.Pick({1, 1});
+        dialog.show();
+        dialog.grab().save(qEnvironmentVariable("MURALTO_SCREENSHOT_DIR") + "/colour-picker.png");
+    }
     dialog.Pick({2, 1});
     EXPECT_EQ(dialog.Colour(), 0x996633u);
     dialog.Pick({40, 40}); // outside the picture: the colour stays
