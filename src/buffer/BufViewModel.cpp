@@ -57,6 +57,14 @@ void TBufViewModel::Reset() {
     endResetModel();
 }
 
+void TBufViewModel::SetShown(bool shown) {
+    if (shown == shown_)
+        return;
+    beginResetModel();
+    shown_ = shown;
+    endResetModel();
+}
+
 void TBufViewModel::Refresh() {
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -74,7 +82,7 @@ void TBufViewModel::SetNamesOnly(bool on) {
 }
 
 int TBufViewModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : view_.Count();
+    return parent.isValid() || !shown_ ? 0 : view_.Count();
 }
 
 int TBufViewModel::columnCount(const QModelIndex& parent) const {
@@ -127,7 +135,7 @@ QString TBufViewModel::Text(int row, int column) const {
 }
 
 QVariant TBufViewModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= view_.Count())
+    if (!index.isValid() || !shown_ || index.row() >= view_.Count())
         return {};
     if (role == Qt::DisplayRole)
         return Text(index.row(), index.column());

@@ -25,6 +25,8 @@ public:
     // The records' attributes changed, the rows did not: texts again, selection kept.
     void Refresh();
     void SetColumns(TBufColumns columns);
+    // Only the shown tab's list has rows: the others would lay out every file for nothing.
+    void SetShown(bool shown);
     TBufColumns Columns() const { return columns_; }
     // Texture and sound columns show only the file name when set.
     void SetNamesOnly(bool on);
@@ -47,6 +49,7 @@ private:
     const TStringsEx& view_;
     TBufColumns columns_;
     bool namesOnly_ = false;
+    bool shown_ = true;
     std::array<QIcon, 6> icons_;
 };
 

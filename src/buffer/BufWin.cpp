@@ -428,6 +428,8 @@ void TBufForm1::BuildAttributeTree(int tab) {
 
 void TBufForm1::RefreshTab() {
     const int tab = CurrentTab();
+    for (int other = 0; other < kTabs; ++other)
+        Model(other).SetShown(other == tab);
     TFileBuffer& buffer = WallpaperBuffer();
     if (tab == kShowStyleTab) {
         QTreeWidgetItem* node = ui_->TreeView1->currentItem();

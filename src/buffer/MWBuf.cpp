@@ -565,6 +565,8 @@ void TFileBuffer::UnregisterRecord(TDataInf* data) {
 int TFileBuffer::Filter(TStringsEx& view, uint8_t styles) const {
     view.Styles = styles;
     view.items.clear();
+    // At most every file: no reallocation while a large view fills.
+    view.items.reserve(size_t(Files.Count()) + ((styles & 0x20) ? size_t(Stock.Count()) : 0));
     int index = 0;
     Files.ForEach([&](const std::string& name, const std::unique_ptr<TDataInf>& data) {
         const int style = data ? data->Data.ShowStyle : -1;
