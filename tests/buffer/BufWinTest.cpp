@@ -4,6 +4,7 @@
 #include "buffer/BufWin.h"
 
 #include "buffer/InfoDlg.h"
+#include "compose/SelColor.h"
 
 #include "TestSupport.h"
 #include "core/DataFiles.h"
@@ -12,11 +13,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
@@ -275,6 +281,69 @@ TEST_F(BufWinTest, NavigatingOntoAFileWithItsOwnDialogClosesTheNavigatingOne) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(navigating.isNull());
     EXPECT_THROW(TFileInfoDlg(services, std::string()), Exception);
+}
+
+// A whole session as a user has it: a folder dropped in, files sorted by dragging, three
+// given a texture and a date pattern in one properties dialog, a transparent colour
+// picked from the picture with the mouse; after the window closes the buffer file holds
+// exactly that.
+TEST_F(BufWinTest, ASessionOfDropsDragsAndPropertiesReachesTheBufferFile) {
+    services.PatternNames = [](TPatternKind kind) {
+        return kind == pkDate ? std::vector<std::string>{"Era", "Western"}
+                              : std::vector<std::string>{};
+    };
+    services.PickTransparentColour = [](const std::string& file, uint32_t& colour) {
+        return TSelColorDlg::Choose(file, colour);
+    };
+    TextuerBuffer().Add(home / "texture.bmp");
+    {
+        TBufForm1 window(services);
+        window.show();
+        DropUrls(window.List(0)->viewport(), {QString::fromStdString(home / "pics")});
+        ASSERT_EQ(WallpaperBuffer().Count(), 5);
+        window.SelectRows({RowOf(window, "a.bmp"), RowOf(window, "b.bmp")});
+        window.DropOnNode(window.Node(0, "All Files/Resize/Center"));
+        window.SelectRows({RowOf(window, "e.bmp")});
+        window.DropOnNode(window.Node(0, "Stock"));
+
+        window.SelectNode(0, "All Files");
+        window.SelectRows({RowOf(window, "b.bmp"), RowOf(window, "c.bmp"), RowOf(window, "d.bmp")});
+        window.PropertyClick();
+        TFileInfoDlg& multi = *window.PropertyDialogs().back();
+        auto* texture = multi.findChild<QLineEdit*>("TextureEdit");
+        texture->setText(QString::fromStdString(home / "texture.bmp"));
+        emit texture->editingFinished();
+        multi.findChild<QComboBox*>("DatePatternCombo")->setCurrentIndex(1);
+        multi.close();
+
+        window.SelectRows({RowOf(window, "c.bmp")});
+        window.PropertyClick();
+        TFileInfoDlg& single = *window.PropertyDialogs().back();
+        single.SetActive(true);
+        QTimer::singleShot(0, [] {
+            auto* picker = qobject_cast<TSelColorDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(picker);
+            auto* image = picker->findChild<QLabel*>("Image1");
+            QTest::mousePress(image, Qt::RightButton, {}, QPoint(1, 1));
+            QTest::mouseRelease(image, Qt::RightButton, {}, QPoint(2, 1));
+            picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        single.findChild<QPushButton*>("TransparentColorButton")->click();
+        window.close();
+    }
+    SaveData();
+    WallpaperBuffer().Clear();
+    LoadData();
+    EXPECT_EQ(Record("a.bmp").Data.ShowStyle, 2);
+    EXPECT_EQ(Record("b.bmp").Data.ShowStyle, 2);
+    EXPECT_EQ(WallpaperBuffer().Stock.IndexOf(home / "pics/sub/e.bmp"), 0);
+    for (const char* name : {"b.bmp", "c.bmp", "d.bmp"}) {
+        EXPECT_EQ(Record(name).TextuerFile, home / "texture.bmp") << name;
+        EXPECT_EQ(Record(name).AnnoDominiPattern, "Western") << name;
+    }
+    EXPECT_EQ(Record("a.bmp").TextuerFile, "");
+    EXPECT_EQ(Record("c.bmp").Data.TransparentColor, 0x996633u); // 0x336699 as R, G, B
+    EXPECT_EQ(Record("d.bmp").Data.TransparentColor, 0u);
 }
 
 } // namespace
