@@ -14,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QImageReader>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
 #include <set>
 
 namespace muralto {
@@ -272,6 +274,7 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
         BuildAttributeTree(tab);
     RefreshSideLists();
     LoadWindowSettings();
+    ApplyFonts();
     SelectNode(kShowStyleTab, "All Files");
     RefreshTab();
 }
@@ -545,6 +548,50 @@ QSplitter* TBufForm1::Splitter(int tab) const {
     QSplitter* splitters[kTabs] = {ui_->Splitter1, ui_->Splitter2, ui_->Splitter3,
                                    ui_->Splitter4, ui_->Splitter5, ui_->Splitter6};
     return splitters[tab];
+}
+
+namespace {
+
+// The stored font; the design's default names a Windows font, which stands for the
+// desktop's own here.
+std::optional<QFont> StoredFont(const std::string& name, int size, uint8_t style) {
+    if (name.empty() || name == "ＭＳ Ｐゴシック")
+        return std::nullopt;
+    QFont font(QString::fromStdString(name), size > 0 ? size : 9);
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    font.setStrikeOut(style & 8);
+    return font;
+}
+
+uint8_t StyleOf(const QFont& font) {
+    return uint8_t((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+                   (font.strikeOut() ? 8 : 0));
+}
+
+} // namespace
+
+void TBufForm1::ApplyFonts() {
+    const TSetting& s = Setting();
+    if (const auto font = StoredFont(s.TreeViewFontName, s.TreeViewFontSize, s.TreeFontStyle))
+        for (int tab = 0; tab < 5; ++tab)
+            Tree(tab)->setFont(*font);
+    if (const auto font = StoredFont(s.ListViewFontName, s.ListViewFontSize, s.ListFontStyle))
+        for (int tab = 0; tab < kTabs; ++tab)
+            List(tab)->setFont(*font);
+}
+
+void TBufForm1::ChooseFont(bool trees) {
+    TSetting& s = Setting();
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, trees ? Tree(0)->font() : List(0)->font(), this);
+    if (!ok)
+        return;
+    (trees ? s.TreeViewFontName : s.ListViewFontName) = chosen.family().toStdString();
+    (trees ? s.TreeViewFontSize : s.ListViewFontSize) = chosen.pointSize();
+    (trees ? s.TreeFontStyle : s.ListFontStyle) = StyleOf(chosen);
+    ApplyFonts();
 }
 
 void TBufForm1::StoreWindowSettings() {

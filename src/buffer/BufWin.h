@@ -116,6 +116,9 @@ private:
     void BuildShowStyleTree();
     void BuildAttributeTree(int tab);
     void RefreshStatistics();
+    // The trees' and the lists' fonts from the settings, and the font dialogs that set them.
+    void ApplyFonts();
+    void ChooseFont(bool trees);
     // The focused row changed: its thumbnail, read on a worker thread.
     void FocusChanged(int row, bool now = false);
     void RefreshSideLists();
