@@ -1,6 +1,8 @@
 // Opening the registration window on a buffer of many files: the time to a painted list
-// and the memory the window adds. Usage: bufwin_open [FILES]; prints "open_ms" and
-// "added_kb". Runs on Qt's off-screen platform unless a display is chosen.
+// and the memory the window adds; with a folder, also the time to register it by a drop
+// onto the list, as a file manager makes it. Usage: bufwin_open [FILES [FOLDER]]; prints
+// "open_ms", "added_kb" and "drop_ms". Runs on Qt's off-screen platform unless a display
+// is chosen.
 #include "BenchSupport.h"
 #include "buffer/BufWin.h"
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
     bench::PrivateHome();
     Setting() = TSetting(TSetting::WithDefaults{});
+    WallpaperBuffer().SetMask("*.bmp;*.jpg;*.png");
     // Names only: opening the window reads no file.
     WallpaperBuffer().AddFilesEx(bench::CollectionNames("/photos/", files), 0, true, false,
                                  nullptr);
@@ -51,5 +54,15 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("open_ms %.1f\nadded_kb %ld\nrows %d\n", ms, ResidentKb() - before,
                 window.List(0)->model()->rowCount());
+    if (argc > 2) {
+        const int had = WallpaperBuffer().Count();
+        const auto dropStart = std::chrono::steady_clock::now();
+        window.DropFiles({QString::fromLocal8Bit(argv[2])}, nullptr);
+        std::printf(
+            "drop_ms %.1f\ndropped %d\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dropStart)
+                .count(),
+            WallpaperBuffer().Count() - had);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "ui_PrgDlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 
@@ -122,8 +123,18 @@ int TProgDlg::Run(const QString& caption, TProgAnimation animation,
                   const std::function<int(const TProgressEvent&, const TFolderEvent&)>& work) {
     setWindowTitle(caption);
     SetAnimation(animation);
-    const TProgressEvent progress = [this, animation](TCustomFileBuffer&, int total, bool& stop,
-                                                      const std::string& name, int, int position) {
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const TProgressEvent progress = [this, animation,
+                                     &sinceShown](TCustomFileBuffer&, int total, bool& stop,
+                                                  const std::string& name, int, int position) {
+        // The window is redrawn some 30 times a second, not per file: thousands of files
+        // a second would otherwise spend their time painting. A stop shows where it stopped.
+        if (sinceShown.elapsed() < 30 && position < total && !cancelled_) {
+            stop = cancelled_;
+            return;
+        }
+        sinceShown.restart();
         if (shown_ != animation) // back from a folder's search to the work's own
             SetAnimation(animation);
         if (ui_->Gauge1->maximum() != total)
