@@ -190,10 +190,26 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
     connect(ui_->OpenBufferAction, &QAction::triggered, this, &TBufForm1::ImportClick);
     connect(ui_->SaveBufferAction, &QAction::triggered, this, &TBufForm1::ExportClick);
     connect(ui_->CloseAction, &QAction::triggered, this, &QWidget::close);
-    for (QAction* later :
-         {ui_->FindAction, ui_->PropertyAction, ui_->PreviewAction, ui_->CalendarEditAction,
-          ui_->FileNameEditAction, ui_->DateEditAction, ui_->EffectEditAction, ui_->TreeFontAction,
-          ui_->ListFontAction, ui_->HelpAction})
+    connect(ui_->PropertyAction, &QAction::triggered, this, &TBufForm1::PropertyClick);
+    connect(ui_->TreeFontAction, &QAction::triggered, this, [this] { ChooseFont(true); });
+    connect(ui_->ListFontAction, &QAction::triggered, this, [this] { ChooseFont(false); });
+    connect(ui_->FindAction, &QAction::triggered, this, [this] {
+        if (!finder_) {
+            finder_ = new TFindForm1(
+                view_, [this] { return List(CurrentTab())->currentIndex().row(); }, this);
+            finder_->OnFound = [this](int row) {
+                QTreeView* list = List(CurrentTab());
+                const QModelIndex index = list->model()->index(row, 0);
+                list->setCurrentIndex(index);
+                SelectRows({row});
+                list->scrollTo(index);
+            };
+        }
+        finder_->show();
+        finder_->raise();
+    });
+    for (QAction* later : {ui_->PreviewAction, ui_->CalendarEditAction, ui_->FileNameEditAction,
+                           ui_->DateEditAction, ui_->EffectEditAction, ui_->HelpAction})
         later->setEnabled(false);
     QAction* tabActions[kTabs] = {ui_->Tab1Action, ui_->Tab2Action, ui_->Tab3Action,
                                   ui_->Tab4Action, ui_->Tab5Action, ui_->Tab6Action};

@@ -7,6 +7,7 @@
 // list) comes through TBufFormServices.
 #include "BufServices.h"
 #include "BufViewModel.h"
+#include "FindForm.h"
 #include "InfoDlg.h"
 #include "MWBuf.h"
 
@@ -140,6 +141,7 @@ private:
     bool playing_ = false;
     std::string lastThumbnail_;
     std::vector<QPointer<TFileInfoDlg>> dialogs_;
+    QPointer<TFindForm1> finder_;
     void ShowProperties(const std::string& path, bool active);
     // Records went: every open dialog drops what is gone, and closes when nothing is left.
     void RevalidateDialogs();

@@ -3,6 +3,7 @@
 // delete and clear commands, and what reaches the buffer file.
 #include "buffer/BufWin.h"
 
+#include "buffer/FindForm.h"
 #include "buffer/InfoDlg.h"
 #include "compose/SelColor.h"
 
@@ -10,6 +11,7 @@
 #include "core/DataFiles.h"
 #include "settings/Options.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -226,7 +228,7 @@ TEST_F(BufWinTest, PropertyDialogsFollowTheirFilesAndWriteBack) {
     TBufForm1 window(services);
     window.SelectRows({RowOf(window, "a.bmp")});
     window.PropertyClick();
-    window.PropertyClick();
+    window.findChild<QAction*>("PropertyAction")->trigger(); // the menu's way in
     ASSERT_EQ(window.PropertyDialogs().size(), 1u);
     TFileInfoDlg& single = *window.PropertyDialogs().front();
     if (auto* pages = single.findChild<QTabWidget*>("PageControl1"))
@@ -342,8 +344,46 @@ TEST_F(BufWinTest, ASessionOfDropsDragsAndPropertiesReachesTheBufferFile) {
         EXPECT_EQ(Record(name).AnnoDominiPattern, "Western") << name;
     }
     EXPECT_EQ(Record("a.bmp").TextuerFile, "");
-    EXPECT_EQ(Record("c.bmp").Data.TransparentColor, 0x996633u); // 0x336699 as R, G, B
-    EXPECT_EQ(Record("d.bmp").Data.TransparentColor, 0u);
+    // Copied out: the packed field cannot be bound to a reference.
+    EXPECT_EQ(uint32_t(Record("c.bmp").Data.TransparentColor), 0x996633u); // 0x336699 as RGB
+    EXPECT_EQ(uint32_t(Record("d.bmp").Data.TransparentColor), 0u);
+}
+
+TEST(FindRowTest, PartOrWholeNamesWithOrWithoutCaseAndWrapping) {
+    TStringsEx view;
+    for (const char* name : {"/p/Beach.bmp", "/p/beach-2.bmp", "/p/City.bmp"})
+        view.items.push_back({name, nullptr});
+    const struct {
+        const char* text;
+        int from;
+        bool caseSensitive, whole, wrap;
+        int row;
+    } cases[] = {
+        {"beach", 0, false, false, false, 0},      {"beach", 0, true, false, false, 1},
+        {"beach", 2, false, false, false, -1},     {"beach", 2, false, false, true, 0},
+        {"/p/city.bmp", 0, false, true, false, 2}, {"city", 0, false, true, false, -1},
+        {"", 0, false, false, true, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindRow(view, c.text, c.from, c.caseSensitive, c.whole, c.wrap), c.row)
+            << c.text << " from " << c.from;
+}
+
+// A hit of the find window becomes the list's focused, selected row; a miss is told.
+TEST_F(BufWinTest, TheFindWindowSelectsItsHitOrTellsTheMiss) {
+    WallpaperBuffer().AddFilesEx({home / "pics/a.bmp", home / "pics/b.bmp"}, 0, true, false,
+                                 nullptr);
+    TBufForm1 window(services);
+    window.findChild<QAction*>("FindAction")->trigger();
+    auto* finder = window.findChild<TFindForm1*>();
+    ASSERT_TRUE(finder);
+    QString told;
+    finder->Tell = [&](const QString& text) { told = text; };
+    finder->findChild<QLineEdit*>("FindEdit")->setText("b.bmp");
+    finder->StartSearch();
+    EXPECT_EQ(window.SelectedRows(), std::vector<int>{RowOf(window, "b.bmp")});
+    finder->NextSearch();
+    EXPECT_EQ(told, "検索文字列は見つかりませんでした。");
 }
 
 } // namespace
