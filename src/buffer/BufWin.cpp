@@ -778,21 +778,27 @@ void TBufForm1::DropOnPanel(const QString& panel) {
     Model(CurrentTab()).Refresh();
 }
 
-void TBufForm1::DropOnTexture(int row) {
-    if (row < 0 || row >= TextuerBuffer().Count())
+namespace {
+
+// A texture or a sound dropped on: the selected records take its path.
+void GiveFile(const std::vector<TDataInf*>& records, TCustomFileBuffer& buffer, int row,
+              std::string TDataInf::*field) {
+    if (row < 0 || row >= buffer.Count())
         return;
-    for (TDataInf* data : SelectedRecords())
-        data->TextuerFile = TextuerBuffer().Names(row);
+    for (TDataInf* data : records)
+        data->*field = buffer.Names(row);
     WallpaperBuffer().Changed();
+}
+
+} // namespace
+
+void TBufForm1::DropOnTexture(int row) {
+    GiveFile(SelectedRecords(), TextuerBuffer(), row, &TDataInf::TextuerFile);
     Model(CurrentTab()).Refresh();
 }
 
 void TBufForm1::DropOnSound(int row) {
-    if (row < 0 || row >= WaveBuffer().Count())
-        return;
-    for (TDataInf* data : SelectedRecords())
-        data->WaveFile = WaveBuffer().Names(row);
-    WallpaperBuffer().Changed();
+    GiveFile(SelectedRecords(), WaveBuffer(), row, &TDataInf::WaveFile);
     Model(CurrentTab()).Refresh();
 }
 
