@@ -55,8 +55,8 @@ TEST(SoundTest, WithoutASoundServerPlayingNeitherHangsNorFails) {
 
 // A private sound server with a null output: a waiting play lasts as long as the sound.
 TEST(SoundTest, AWaitingPlayEndsWhenTheSoundHasPlayed) {
-    if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no pulseaudio on this machine";
+    ASSERT_EQ(std::system("command -v pulseaudio >/dev/null 2>&1"), 0)
+        << "pulseaudio is installed with the test dependencies";
     test::TempDir dir;
     WriteWave(dir / "half.wav", 4000); // half a second
     const std::string socket = dir / "pulse.sock";
