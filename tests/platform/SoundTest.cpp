@@ -34,25 +34,6 @@ void WriteWave(const std::string& path, uint32_t samples) {
     out << std::string(samples * 2, '\0');
 }
 
-TEST(SoundTest, WithoutASoundServerPlayingNeitherHangsNorFails) {
-    test::TempDir dir;
-    WriteWave(dir / "a.wav", 4000);
-    const char* saved = std::getenv("PULSE_SERVER");
-    const std::string savedValue = saved ? saved : "";
-    setenv("PULSE_SERVER", (dir / "no-server").c_str(), 1);
-    {
-        CanberraSoundPlayer player;
-        player.Play(dir / "a.wav", true); // returns: the test would time out otherwise
-        player.Play(dir / "missing.wav", true);
-        player.Play(dir / "a.wav", false);
-        player.Stop();
-    }
-    if (saved)
-        setenv("PULSE_SERVER", savedValue.c_str(), 1);
-    else
-        unsetenv("PULSE_SERVER");
-}
-
 // A private sound server with a null output: a waiting play lasts as long as the sound.
 TEST(SoundTest, AWaitingPlayEndsWhenTheSoundHasPlayed) {
     ASSERT_EQ(std::system("command -v pulseaudio >/dev/null 2>&1"), 0)
@@ -76,6 +57,27 @@ TEST(SoundTest, AWaitingPlayEndsWhenTheSoundHasPlayed) {
     }
     std::system(("pkill -f 'socket=" + socket + "'").c_str());
     unsetenv("PULSE_SERVER");
+}
+
+// Run after the one above: a context that fell back to the sound card is kept for the
+// process, and a later context in the same process would not reach a server.
+TEST(SoundTest, WithoutASoundServerPlayingNeitherHangsNorFails) {
+    test::TempDir dir;
+    WriteWave(dir / "a.wav", 4000);
+    const char* saved = std::getenv("PULSE_SERVER");
+    const std::string savedValue = saved ? saved : "";
+    setenv("PULSE_SERVER", (dir / "no-server").c_str(), 1);
+    {
+        CanberraSoundPlayer player;
+        player.Play(dir / "a.wav", true); // returns: the test would time out otherwise
+        player.Play(dir / "missing.wav", true);
+        player.Play(dir / "a.wav", false);
+        player.Stop();
+    }
+    if (saved)
+        setenv("PULSE_SERVER", savedValue.c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
 }
 
 } // namespace
