@@ -302,24 +302,19 @@ TBufForm1::~TBufForm1() {
 
 void TBufForm1::ShowModal() {
     setWindowModality(Qt::ApplicationModal);
-    modalDone_ = false;
     show();
-    QEventLoop loop;
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QTimer poll; // ends the loop when the window was closed
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (modalDone_)
-            loop.quit();
-    });
-    poll.start(50);
+    QEventLoop loop; // closing the window ends it
+    modalLoop_ = &loop;
     loop.exec();
+    modalLoop_ = nullptr;
 }
 
 void TBufForm1::closeEvent(QCloseEvent* event) {
     StoreWindowSettings();
     if (services_.StopSounds && playing_)
         services_.StopSounds();
-    modalDone_ = true;
+    if (modalLoop_)
+        modalLoop_->quit();
     event->accept();
 }
 
@@ -458,8 +453,7 @@ void TBufForm1::RefreshTab() {
         buffer.Filter(view_, 31);
     } else {
         QTreeWidget* tree = Tree(tab);
-        if (QSignalBlocker block(tree); true)
-            BuildAttributeTree(tab);
+        BuildAttributeTree(tab); // keeps its selection, without signals
         buffer.Filter(view_, 31);
         QTreeWidgetItem* node = tree->currentItem();
         const int kind = node ? node->data(0, kKindRole).toInt() : nkNone;

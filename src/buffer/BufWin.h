@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class QEventLoop;
 class QLabel;
 class QTreeView;
 class QTreeWidget;
@@ -147,7 +148,7 @@ private:
     void RevalidateDialogs();
     QElapsedTimer focusClock_;
     QTimer thumbnailDelay_;
-    bool modalDone_ = false;
+    QEventLoop* modalLoop_ = nullptr;
 };
 
 } // namespace muralto

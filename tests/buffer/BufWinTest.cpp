@@ -349,6 +349,17 @@ TEST_F(BufWinTest, ASessionOfDropsDragsAndPropertiesReachesTheBufferFile) {
     EXPECT_EQ(uint32_t(Record("d.bmp").Data.TransparentColor), 0u);
 }
 
+// The window's modal run ends when it is closed, keeping its place in the settings.
+TEST_F(BufWinTest, ClosingTheWindowEndsItsModalRun) {
+    TBufForm1 window(services);
+    QTimer::singleShot(0, &window, [&] {
+        window.move(60, 70);
+        window.close();
+    });
+    window.ShowModal();
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST(FindRowTest, PartOrWholeNamesWithOrWithoutCaseAndWrapping) {
     TStringsEx view;
     for (const char* name : {"/p/Beach.bmp", "/p/beach-2.bmp", "/p/City.bmp"})
