@@ -349,7 +349,7 @@ TEST_F(BufWinTest, ASessionOfDropsDragsAndPropertiesReachesTheBufferFile) {
     EXPECT_EQ(uint32_t(Record("d.bmp").Data.TransparentColor), 0u);
 }
 
-// The window's modal run ends when it is closed, keeping its place in the settings.
+// The window's modal run ends when it is closed.
 TEST_F(BufWinTest, ClosingTheWindowEndsItsModalRun) {
     TBufForm1 window(services);
     QTimer::singleShot(0, &window, [&] {
