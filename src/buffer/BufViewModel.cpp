@@ -93,7 +93,7 @@ QString TBufViewModel::Text(int row, int column) const {
     if (row < 0 || row >= view_.Count())
         return {};
     const TStringsEx::Item& item = view_.items[size_t(row)];
-    const std::string& path = item.name;
+    const std::string& path = item.name();
     if (column == 0)
         return LastElement(path);
     if (column == 1) {
@@ -140,7 +140,7 @@ QVariant TBufViewModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole)
         return Text(index.row(), index.column());
     if (role == Qt::ToolTipRole && index.column() <= 1)
-        return QString::fromStdString(view_.items[size_t(index.row())].name);
+        return QString::fromStdString(view_.items[size_t(index.row())].name());
     if (role == Qt::DecorationRole && index.column() == 0) {
         const TDataInf* data = view_.items[size_t(index.row())].data;
         if (!data)

@@ -480,7 +480,7 @@ void TBufForm1::FocusChanged(int row, bool now) {
         thumbnailDelay_.start(500);
         return;
     }
-    const std::string path = view_.items[size_t(row)].name;
+    const std::string path = view_.items[size_t(row)].name();
     if (path == lastThumbnail_ || !FileExists(path))
         return;
     lastThumbnail_ = path;
@@ -653,7 +653,7 @@ std::vector<std::string> TBufForm1::SelectedNames() const {
     std::vector<std::string> names;
     for (int row : SelectedRows())
         if (row < view_.Count())
-            names.push_back(view_.items[size_t(row)].name);
+            names.push_back(view_.items[size_t(row)].name());
     return names;
 }
 
@@ -701,7 +701,7 @@ void TBufForm1::DropOnShowStyle(QTreeWidgetItem* node) {
     if (keep) {
         const std::set<std::string> dragged(names.begin(), names.end());
         for (int row = 0; row < view_.Count(); ++row)
-            if (dragged.count(view_.items[size_t(row)].name))
+            if (dragged.count(view_.items[size_t(row)].name()))
                 rows.push_back(row);
     }
     SelectRows(rows);
@@ -930,7 +930,7 @@ void TBufForm1::ClearShownClick() {
         } else {
             std::vector<std::string> names;
             for (const auto& item : view_.items)
-                names.push_back(item.name);
+                names.push_back(item.name());
             WallpaperBuffer().BeginUpdate();
             DeleteRegisteredFiles(this, names);
             WallpaperBuffer().EndUpdate(true);
@@ -954,7 +954,7 @@ void TBufForm1::WallpaperClick() {
     const int row = List(CurrentTab())->currentIndex().row();
     if (row < 0 || row >= view_.Count())
         return;
-    const std::string name = view_.items[size_t(row)].name;
+    const std::string name = view_.items[size_t(row)].name();
     if (FileExists(name)) {
         if (services_.SetWallpaper)
             services_.SetWallpaper(name);
@@ -978,7 +978,7 @@ void TBufForm1::FolderClick() {
     const int row = List(CurrentTab())->currentIndex().row();
     if (row < 0 || row >= view_.Count())
         return;
-    const std::string& name = view_.items[size_t(row)].name;
+    const std::string& name = view_.items[size_t(row)].name();
     QDesktopServices::openUrl(
         QUrl::fromLocalFile(QString::fromStdString(name.substr(0, name.rfind('/') + 1))));
 }

@@ -573,7 +573,7 @@ int TFileBuffer::Filter(TStringsEx& view, uint8_t styles) const {
         if (style >= 0 && style <= 4 && (styles >> style) & 1) {
             data->ListIndex = index;
             data->InStock = false;
-            view.items.push_back({name, data.get()});
+            view.items.push_back({&name, data.get()});
         }
         ++index;
     });
@@ -582,7 +582,7 @@ int TFileBuffer::Filter(TStringsEx& view, uint8_t styles) const {
         Stock.ForEach([&](const std::string& name, const std::unique_ptr<TDataInf>& data) {
             data->ListIndex = index++;
             data->InStock = true;
-            view.items.push_back({name, data.get()});
+            view.items.push_back({&name, data.get()});
         });
     }
     return view.Count();

@@ -33,9 +33,12 @@ using TFFCNEvent = std::function<void(TCustomFileBuffer& sender, const std::stri
 // The result of Filter: names with their records, and the show styles it was made for
 // (bit n = show style n, bit 5 = the stock).
 struct TStringsEx {
+    // Both point into the buffer, which keeps each entry in place until it is removed; the
+    // view is made again after every removal, so the window holds no copy of 100,000 names.
     struct Item {
-        std::string name;
+        const std::string* path = nullptr;
         TDataInf* data = nullptr;
+        const std::string& name() const { return *path; }
     };
     std::vector<Item> items;
     uint8_t Styles = 0;

@@ -76,7 +76,7 @@ protected:
     static std::vector<std::string> Names(const TBufForm1& window) {
         std::vector<std::string> names;
         for (const auto& item : window.View().items)
-            names.push_back(item.name.substr(item.name.rfind('/') + 1));
+            names.push_back(item.name().substr(item.name().rfind('/') + 1));
         return names;
     }
     TDataInf& Record(const std::string& name) {
@@ -361,9 +361,10 @@ TEST_F(BufWinTest, ClosingTheWindowEndsItsModalRun) {
 }
 
 TEST(FindRowTest, PartOrWholeNamesWithOrWithoutCaseAndWrapping) {
+    const std::string names[] = {"/p/Beach.bmp", "/p/beach-2.bmp", "/p/City.bmp"};
     TStringsEx view;
-    for (const char* name : {"/p/Beach.bmp", "/p/beach-2.bmp", "/p/City.bmp"})
-        view.items.push_back({name, nullptr});
+    for (const std::string& name : names)
+        view.items.push_back({&name, nullptr});
     const struct {
         const char* text;
         int from;

@@ -215,8 +215,8 @@ TEST_F(MWBufTest, FilterAndStatistics) {
     buffer.AddStock("/p/s.bmp");
     TStringsEx view;
     EXPECT_EQ(buffer.Filter(view, 0x01 | 0x20), 2);
-    EXPECT_EQ(view.items[0].name, "/p/b.bmp");
-    EXPECT_EQ(view.items[1].name, "/p/s.bmp");
+    EXPECT_EQ(view.items[0].name(), "/p/b.bmp");
+    EXPECT_EQ(view.items[1].name(), "/p/s.bmp");
     EXPECT_TRUE(view.items[1].data->InStock);
     EXPECT_EQ(view.Styles, 0x21);
     EXPECT_EQ(buffer.Statistics(), (std::array<int32_t, 7>{4, 1, 2, 0, 0, 0, 1}));
