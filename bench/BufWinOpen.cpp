@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     if (argc > 2) {
         const int had = WallpaperBuffer().Count();
         const auto dropStart = std::chrono::steady_clock::now();
-        window.DropFiles({QString::fromLocal8Bit(argv[2])}, nullptr);
+        window.DropFiles({argv[2]}, nullptr);
         std::printf(
             "drop_ms %.1f\ndropped %d\n",
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dropStart)

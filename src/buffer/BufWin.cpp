@@ -208,8 +208,9 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
         finder_->show();
         finder_->raise();
     });
+    connect(ui_->HelpAction, &QAction::triggered, this, &TBufForm1::HelpClick);
     for (QAction* later : {ui_->PreviewAction, ui_->CalendarEditAction, ui_->FileNameEditAction,
-                           ui_->DateEditAction, ui_->EffectEditAction, ui_->HelpAction})
+                           ui_->DateEditAction, ui_->EffectEditAction})
         later->setEnabled(false);
     QAction* tabActions[kTabs] = {ui_->Tab1Action, ui_->Tab2Action, ui_->Tab3Action,
                                   ui_->Tab4Action, ui_->Tab5Action, ui_->Tab6Action};
@@ -800,7 +801,7 @@ void TBufForm1::DropOnTrash() {
     DeleteClick();
 }
 
-void TBufForm1::DropFiles(const QStringList& paths, QTreeWidgetItem* node) {
+void TBufForm1::DropFiles(const std::vector<std::string>& paths, QTreeWidgetItem* node) {
     raise();
     activateWindow();
     const bool onTree = node != nullptr;
@@ -810,8 +811,8 @@ void TBufForm1::DropFiles(const QStringList& paths, QTreeWidgetItem* node) {
         node = Node(kShowStyleTab, "All Files");
     const int code = node->data(0, kCodeRole).toInt();
     std::vector<std::string> files, folders;
-    for (const QString& path : paths)
-        (IsFolder(path.toStdString()) ? folders : files).push_back(path.toStdString());
+    for (const std::string& path : paths)
+        (IsFolder(path) ? folders : files).push_back(path);
     const bool fromStock = WallpaperBuffer().FromStockOnScan;
     const int style = code == 6 ? Setting().DefaultShowStyle : code;
     if (!folders.empty())
@@ -832,11 +833,16 @@ void TBufForm1::DropFiles(const QStringList& paths, QTreeWidgetItem* node) {
 
 namespace {
 
+// A dropped file's path as the file system spells it: a name that is not UTF-8 stays
+// percent-encoded in the URL, and toLocalFile() would turn its bytes into U+FFFD.
+std::string DroppedPath(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
 // Dropped folders stand for the files of their trees.
-std::vector<std::string> ExpandFolders(const QStringList& paths) {
+std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths) {
     std::vector<std::string> names;
-    for (const QString& path : paths) {
-        const std::string name = path.toStdString();
+    for (const std::string& name : paths) {
         if (IsFolder(name)) {
             for (std::string& file : ListFiles(name, true))
                 names.push_back(std::move(file));
@@ -849,12 +855,12 @@ std::vector<std::string> ExpandFolders(const QStringList& paths) {
 
 } // namespace
 
-void TBufForm1::DropTextureFiles(const QStringList& paths) {
+void TBufForm1::DropTextureFiles(const std::vector<std::string>& paths) {
     RegisterBufferFiles(this, TextuerBuffer(), ExpandFolders(paths));
     RefreshSideLists();
 }
 
-void TBufForm1::DropSoundFiles(const QStringList& paths) {
+void TBufForm1::DropSoundFiles(const std::vector<std::string>& paths) {
     RegisterBufferFiles(this, WaveBuffer(), ExpandFolders(paths));
     RefreshSideLists();
 }
@@ -981,6 +987,18 @@ void TBufForm1::FolderClick() {
     const std::string& name = view_.items[size_t(row)].name();
     QDesktopServices::openUrl(
         QUrl::fromLocalFile(QString::fromStdString(name.substr(0, name.rfind('/') + 1))));
+}
+
+void TBufForm1::HelpClick() {
+    const QString help = QString::fromStdString(ProgramFolder() + "MURALTO.HLP");
+    // A missing help file is said, not passed to the shell, which would answer with an
+    // unrelated error or nothing at all.
+    if (!FileExists(help.toStdString()))
+        QMessageBox::information(this, "Muralto",
+                                 QString("ヘルプファイル \"%1\" がありません。").arg(help));
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        QMessageBox::warning(this, "Muralto",
+                             QString("ヘルプファイル \"%1\" を開けません。").arg(help));
 }
 
 void TBufForm1::PlaySoundsClick() {
@@ -1133,10 +1151,10 @@ bool TBufForm1::eventFilter(QObject* watched, QEvent* event) {
     drop->acceptProposedAction();
     if (type != QEvent::Drop)
         return true;
-    QStringList paths;
+    std::vector<std::string> paths;
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths.push_back(DroppedPath(url));
     try {
         if (tree) {
             if (rows)

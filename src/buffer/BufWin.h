@@ -80,9 +80,9 @@ public:
     void DropOnTrash();
     // Files and folders from a file manager, onto the show-style list (the tree's selected
     // node) or a node of the show-style tree; onto the texture or sound list.
-    void DropFiles(const QStringList& paths, QTreeWidgetItem* node);
-    void DropTextureFiles(const QStringList& paths);
-    void DropSoundFiles(const QStringList& paths);
+    void DropFiles(const std::vector<std::string>& paths, QTreeWidgetItem* node);
+    void DropTextureFiles(const std::vector<std::string>& paths);
+    void DropSoundFiles(const std::vector<std::string>& paths);
 
     // The commands.
     void AddClick();
@@ -93,6 +93,7 @@ public:
     void WallpaperClick();
     void ScanClick();
     void FolderClick();
+    void HelpClick();
     void PlaySoundsClick();
     // "プロパティ(&P)": one file's dialog (brought up when open), or one for many files.
     void PropertyClick();

@@ -5,6 +5,7 @@
 
 #include "buffer/FindForm.h"
 #include "buffer/InfoDlg.h"
+#include "buffer/PrgDlg.h"
 #include "compose/SelColor.h"
 
 #include "TestSupport.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace muralto {
 namespace {
@@ -52,11 +55,14 @@ protected:
         };
     }
     // A drop as a file manager makes it, sent to a widget of the window.
-    static void DropUrls(QWidget* target, const QStringList& paths, QPoint at = {5, 5}) {
+    // The paths are bytes, percent-encoded as a file manager sends them.
+    static void DropUrls(QWidget* target, const std::vector<std::string>& paths,
+                         QPoint at = {5, 5}) {
         QMimeData mime;
         QList<QUrl> urls;
-        for (const QString& path : paths)
-            urls << QUrl::fromLocalFile(path);
+        for (const std::string& path : paths)
+            urls << QUrl::fromEncoded("file://" +
+                                      QByteArray::fromStdString(path).toPercentEncoding("/"));
         mime.setUrls(urls);
         // As a drag arrives: it enters (and is taken), then drops where it entered.
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -99,7 +105,7 @@ TEST_F(BufWinTest, DropsRegisterAndDragsSortIntoStylesAndTheStock) {
     TBufForm1 window(services);
     window.show();
     window.SelectNode(0, "All Files/Normal/Tile");
-    DropUrls(window.List(0)->viewport(), {QString::fromStdString(home / "pics")});
+    DropUrls(window.List(0)->viewport(), {home / "pics"});
     EXPECT_EQ(WallpaperBuffer().Count(), 5);
     EXPECT_EQ(Record("sub/e.bmp").Data.ShowStyle, 1);
     EXPECT_EQ(Names(window).size(), 5u); // the "Tile" list shows them
@@ -301,7 +307,7 @@ TEST_F(BufWinTest, ASessionOfDropsDragsAndPropertiesReachesTheBufferFile) {
     {
         TBufForm1 window(services);
         window.show();
-        DropUrls(window.List(0)->viewport(), {QString::fromStdString(home / "pics")});
+        DropUrls(window.List(0)->viewport(), {home / "pics"});
         ASSERT_EQ(WallpaperBuffer().Count(), 5);
         window.SelectRows({RowOf(window, "a.bmp"), RowOf(window, "b.bmp")});
         window.DropOnNode(window.Node(0, "All Files/Resize/Center"));
@@ -347,6 +353,78 @@ TEST_F(BufWinTest, ASessionOfDropsDragsAndPropertiesReachesTheBufferFile) {
     // Copied out: the packed field cannot be bound to a reference.
     EXPECT_EQ(uint32_t(Record("c.bmp").Data.TransparentColor), 0x996633u); // 0x336699 as RGB
     EXPECT_EQ(uint32_t(Record("d.bmp").Data.TransparentColor), 0u);
+}
+
+// A damaged tree as people have them: a link back up the tree, a dangling link, names that
+// are not UTF-8 (in the tree and dropped themselves), files of unknown formats and a
+// folder that cannot be read (readable anyway when the tests run as root). What can be is
+// registered with its exact bytes, and nothing already registered is lost.
+TEST_F(BufWinTest, ADamagedTreeRegistersWhatCanBeAndLosesNothing) {
+    namespace fs = std::filesystem;
+    const std::string tree = home / "drop/";
+    fs::create_directories(tree + "locked");
+    for (const std::string name : {"ok.bmp", "\xff\xfe.bmp", "locked/inside.bmp"})
+        test::WriteBitmap(tree + name, 2, 2, 0);
+    const std::string latin1 = home / "caf\xe9.bmp";
+    test::WriteBitmap(latin1, 2, 2, 0);
+    std::ofstream(tree + "notes.xyz") << "not a picture";
+    fs::create_directory_symlink(tree, tree + "loop");
+    fs::create_symlink(tree + "gone.bmp", tree + "dangling.bmp");
+    fs::permissions(tree + "locked", fs::perms::none);
+    WallpaperBuffer().Add(home / "pics/a.bmp");
+
+    TBufForm1 window(services);
+    window.show();
+    DropUrls(window.List(0)->viewport(), {tree, latin1});
+    fs::permissions(tree + "locked", fs::perms::owner_all);
+    for (const std::string& registered :
+         {home / "pics/a.bmp", tree + "ok.bmp", tree + "\xff\xfe.bmp", latin1})
+        EXPECT_GE(WallpaperBuffer().IndexOf(registered), 0) << registered;
+    EXPECT_LT(WallpaperBuffer().IndexOf(tree + "notes.xyz"), 0);
+    for (const auto& item : window.View().items)
+        EXPECT_EQ(item.name().find("/loop/"), std::string::npos) << item.name();
+}
+
+// A stop in the progress window ends the drop; what was registered before stays.
+TEST_F(BufWinTest, AStoppedDropKeepsWhatWasRegistered) {
+    const std::string tree = home / "many";
+    for (int folder = 0; folder < 20; ++folder) {
+        const std::string sub = tree + "/" + std::to_string(folder) + "/";
+        std::filesystem::create_directories(sub);
+        for (int file = 0; file < 20; ++file)
+            std::ofstream(sub + std::to_string(file) + ".bmp");
+    }
+    WallpaperBuffer().Add(home / "pics/a.bmp");
+    TBufForm1 window(services);
+    window.show();
+    bool stopped = false;
+    // Due when the progress window's own loop first runs, before its work.
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TProgDlg*>(top); progress && progress->isVisible()) {
+                progress->Abort();
+                stopped = true;
+            }
+    });
+    DropUrls(window.List(0)->viewport(), {tree});
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(WallpaperBuffer().Count(), 401);
+    EXPECT_GE(WallpaperBuffer().IndexOf(home / "pics/a.bmp"), 0);
+}
+
+// The help command opens the help file, or says it is missing.
+TEST_F(BufWinTest, HelpWithoutItsFileSaysSo) {
+    TBufForm1 window(services);
+    window.show();
+    QString said;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->text();
+            box->accept();
+        }
+    });
+    window.findChild<QAction*>("HelpAction")->trigger();
+    EXPECT_TRUE(said.contains("MURALTO.HLP")) << said.toStdString();
 }
 
 // The window's modal run ends when it is closed.
