@@ -2,6 +2,8 @@
 // What the registration window and the properties dialog need of the layers above the
 // buffers: pattern names, effect functions, the change, pictures, the colour picker and
 // the sound player. The main form fills it; tests give what they need.
+#include "settings/DialogServices.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -10,9 +12,6 @@
 #include <vector>
 
 namespace muralto {
-
-// Pattern kinds of the attribute tabs, in tab order after the show styles.
-enum TPatternKind { pkCalendar, pkFileName, pkDate, pkEffect };
 
 struct TBufFormServices {
     // The pattern names of a kind, in list order.

@@ -12,13 +12,29 @@
 #include "platform/Services.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <map>
 
 namespace muralto {
 
 const char* const kProductKey = "Software\\Heliodor\\Muralto";
+const char* const kToolButtonNames[13] = {"非表示",
+                                          "終了",
+                                          "タイマー常駐",
+                                          "ターボモード",
+                                          "壁紙変更",
+                                          "ファイル登録ウインドウ",
+                                          "オプションダイアログ",
+                                          "デフォルト設定ダイアログ",
+                                          "カレンダー描画パターン",
+                                          "西暦描画パターン",
+                                          "ファイル名描画パターン",
+                                          "実行エフェクトパターン",
+                                          "フォルダ監視"};
 
 TFormatNames::TFormatNames()
     : ShortDayNames{"日", "月", "火", "水", "木", "金", "土"}, LongDayNames{"日曜日", "月曜日",
@@ -59,6 +75,10 @@ struct ValueRow {
     std::function<std::string(const RegistryValue&)> problem;
     // Binary values only: the field as zero bytes.
     std::function<void(TSetting&)> zero;
+    // Fields that hold one number (a dword, a byte, a signed byte of the old layout): the
+    // number, and the number stored (clamped to the field and its range).
+    std::function<int64_t(TSetting&)> number;
+    std::function<void(TSetting&, int64_t)> setNumber;
 };
 
 const TSetting& Pristine() {
@@ -71,12 +91,34 @@ const TFormatNames& PristineNames() {
     return names;
 }
 
-// The highest value a byte-sized or integer setting may hold, where the program relies on it.
+// The values a number setting may take where the program relies on them; the dialogs
+// offer exactly these, and an import is held to the highest.
+const std::map<std::string, TSettingRange>& Ranges() {
+    static const std::map<std::string, TSettingRange> ranges = {
+        {"Hour", {0, 23}},
+        {"Minute", {0, 59}},
+        {"SuspendTime", {20, 240}},
+        {"ProcLevel", {1, 11}},
+        {"Calculation", {0, 1}},
+        {"ItemClick", {0, 2}},
+        {"IconWidth", {32, 255}},
+        {"IconHeight", {32, 255}},
+        {"Quality", {1, 100}},
+        {"CCache", {0, 120}},
+        {"VCache", {0, 120}},
+        {"Resize32Settiing", {0, 1}},
+        {"DefaultShowStyle", {0, 4}},
+        {"DefaultResizeStyle", {1, 4}},
+        {"DefaultTransPos", {0, 4}},
+        {"DefaultBrightness", {-100, 100}},
+        {"DefaultContrast", {-100, 100}},
+    };
+    return ranges;
+}
+
 int64_t HighestOf(const std::string& name, int64_t otherwise) {
-    static const std::map<std::string, int64_t> ranges = {
-        {"Hour", 23}, {"Minute", 59}, {"ProcLevel", 9}, {"Calculation", 1}};
-    const auto found = ranges.find(name);
-    return found != ranges.end() ? found->second : otherwise;
+    const auto found = Ranges().find(name);
+    return found != Ranges().end() ? found->second.high : otherwise;
 }
 
 long long WholeNumber(const std::string& name, const std::string& text, long long low,
@@ -231,10 +273,11 @@ template <class Kind, class At, class Def>
 ValueRow Row(const char* subkey, std::string name, At at, Def def, bool reset) {
     using T = std::remove_reference_t<decltype(at(std::declval<TSetting&>()))>;
     ValueRow row{
-        subkey, std::move(name), Kind::letter, sizeof(T), reset, {}, {}, {}, {}, {}, {}, {}, {}};
+        subkey, std::move(name), Kind::letter, sizeof(T), reset, {}, {}, {}, {}, {}, {}, {}, {}, {},
+        {}};
     // Each function keeps a copy of the row's place and name for the store and messages.
-    const ValueRow place{subkey, row.name, row.kind, row.size, reset, {}, {},
-                         {},     {},       {},       {},       {},    {}};
+    const ValueRow place{subkey, row.name, row.kind, row.size, reset, {}, {}, {},
+                         {},     {},       {},       {},       {},    {}, {}};
     row.read = [place, at, def](TQXRegistry& r, TSetting& s) {
         Kind::Read(r, place, at(s), def());
     };
@@ -253,6 +296,15 @@ ValueRow Row(const char* subkey, std::string name, At at, Def def, bool reset) {
     row.problem = [place](const RegistryValue& value) { return Kind::Problem(place, value); };
     if constexpr (std::is_same_v<Kind, BinaryKind>)
         row.zero = [at](TSetting& s) { std::memset(static_cast<void*>(&at(s)), 0, sizeof(T)); };
+    if constexpr (std::is_integral_v<T>) {
+        row.number = [at](TSetting& s) { return int64_t(at(s)); };
+        const TSettingRange range = SettingRange(row.name);
+        row.setNumber = [at, range](TSetting& s, int64_t v) {
+            v = std::clamp(v, std::max<int64_t>(range.low, std::numeric_limits<T>::min()),
+                           std::min<int64_t>(range.high, std::numeric_limits<T>::max()));
+            at(s) = T(v);
+        };
+    }
     return row;
 }
 
@@ -759,6 +811,25 @@ std::string SettingText(TSetting& setting, const std::string& name) {
 
 void SetSettingText(TSetting& setting, const std::string& name, const std::string& text) {
     Find(name).fromText(setting, text);
+}
+
+TSettingRange SettingRange(const std::string& name) {
+    const auto found = Ranges().find(name);
+    return found != Ranges().end() ? found->second : TSettingRange{};
+}
+
+int64_t SettingNumber(TSetting& setting, const std::string& name) {
+    const ValueRow& row = Find(name);
+    if (!row.number)
+        throw Exception(name + " is not a number setting");
+    return row.number(setting);
+}
+
+void SetSettingNumber(TSetting& setting, const std::string& name, int64_t value) {
+    const ValueRow& row = Find(name);
+    if (!row.setNumber)
+        throw Exception(name + " is not a number setting");
+    row.setNumber(setting, value);
 }
 
 TQXRegistry::ImportCheck SettingsImportCheck() {

@@ -39,6 +39,9 @@ enum TSystemBool {
 };
 
 extern const char* const kProductKey; // "Software\Heliodor\Muralto"
+// The tool buttons numbered 1..13 in "Buttons" and "ButtonsEx", by the names the bar's hints
+// and the palette show.
+extern const char* const kToolButtonNames[13];
 constexpr int32_t kProgramVersion = 0x02000200;
 
 struct TRect32 {
@@ -205,6 +208,17 @@ std::vector<TSettingInfo> SettingNames();
 std::string SettingText(TSetting& setting, const std::string& name);
 // Parses text of the same forms into the value; raises with a message on bad text.
 void SetSettingText(TSetting& setting, const std::string& name, const std::string& text);
+
+// The values a number setting may take (the whole 32-bit range when the program does not
+// limit it); the dialogs bind their controls to these.
+struct TSettingRange {
+    int64_t low = INT32_MIN, high = INT32_MAX;
+};
+TSettingRange SettingRange(const std::string& name);
+// A setting that holds one number, as that number; the setter clamps to the field's width
+// and the range. Both raise for an unknown name or a setting of another kind.
+int64_t SettingNumber(TSetting& setting, const std::string& name);
+void SetSettingNumber(TSetting& setting, const std::string& name, int64_t value);
 
 // Checks every value of a settings file being imported that lies in Muralto's keys against
 // the settings table: its type, size and range, and the group names it refers to.
