@@ -839,20 +839,6 @@ std::string DroppedPath(const QUrl& url) {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
-// Dropped folders stand for the files of their trees.
-std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths) {
-    std::vector<std::string> names;
-    for (const std::string& name : paths) {
-        if (IsFolder(name)) {
-            for (std::string& file : ListFiles(name, true))
-                names.push_back(std::move(file));
-        } else {
-            names.push_back(name);
-        }
-    }
-    return names;
-}
-
 } // namespace
 
 void TBufForm1::DropTextureFiles(const std::vector<std::string>& paths) {

@@ -1,5 +1,8 @@
 #include "PrgDlg.h"
 
+#include "platform/Files.h"
+#include "platform/FolderListing.h"
+#include "platform/Paths.h"
 #include "settings/Options.h"
 #include "ui_PrgDlg.h"
 
@@ -157,6 +160,20 @@ int TProgDlg::Run(const QString& caption, TProgAnimation animation,
     });
     exec();
     return result_;
+}
+
+// Dropped folders stand for the files of their trees.
+std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const std::string& name : paths) {
+        if (FolderExists(name)) {
+            for (std::string& file : ListFiles(name, true))
+                names.push_back(std::move(file));
+        } else {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 void RegisterImageFiles(QWidget* parent, const std::vector<std::string>& names, int style,

@@ -58,6 +58,8 @@ void RegisterImageFiles(QWidget* parent, const std::vector<std::string>& names, 
 void RegisterImageFolders(QWidget* parent, const std::vector<std::string>& folders, bool toStock,
                           int style, bool fromStock);
 void RegisterStockFiles(QWidget* parent, const std::vector<std::string>& names, bool inDialog);
+// Dropped folders stand for the files of their trees (names as the file system spells them).
+std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths);
 void RegisterBufferFiles(QWidget* parent, TCustomFileBuffer& buffer,
                          const std::vector<std::string>& names);
 // Unregisters entries of the wallpaper list (or its stock), each by name.

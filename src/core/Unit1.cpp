@@ -6,6 +6,7 @@
 #include "buffer/BufWin.h"
 #include "buffer/MWBuf.h"
 #include "buffer/MoniDlg.h"
+#include "buffer/PrgDlg.h"
 #include "compose/MWGraphic.h"
 #include "compose/SelColor.h"
 #include "core/ChangePipeline.h"
@@ -15,8 +16,13 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
+#include "settings/AllSetDlg.h"
 #include "settings/DateFormat.h"
+#include "settings/GlobalEditUnit.h"
+#include "settings/OptDlg.h"
 #include "settings/Options.h"
+#include "settings/RegBackup.h"
+#include "settings/Users.h"
 #include "sources/LibInfodlg.h"
 #include "sources/SPIs.h"
 
@@ -24,6 +30,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -32,26 +39,23 @@ namespace muralto {
 
 namespace {
 
-// The tool buttons by identifier 1..13: hint and handler. A null handler is a dialog that
-// is not there yet: its button is shown disabled.
-struct ToolButtonKind {
-    const char* hint;
-    void (TMTOwner::*handler)();
-};
-const ToolButtonKind kToolButtons[13] = {
-    {"非表示", &TMTOwner::HideButtonClick},
-    {"終了", &TMTOwner::ExitButtonClick},
-    {"タイマー常駐", &TMTOwner::TimerButtonClick},
-    {"ターボモード", &TMTOwner::TruboButtonClick},
-    {"壁紙変更", &TMTOwner::ChangeButtonClick},
-    {"ファイル登録ウインドウ", &TMTOwner::BufWinButtonClick},
-    {"オプションダイアログ", nullptr},
-    {"デフォルト設定ダイアログ", nullptr},
-    {"カレンダー描画パターン", nullptr},
-    {"西暦描画パターン", nullptr},
-    {"ファイル名描画パターン", nullptr},
-    {"実行エフェクトパターン", nullptr},
-    {"フォルダ監視", &TMTOwner::MonitorButtonClick},
+// The tool buttons' handlers by identifier 1..13 (their hints are the settings' names). A
+// null handler is a dialog that is not there yet: its button is shown disabled.
+using ToolButtonHandler = void (TMTOwner::*)();
+const ToolButtonHandler kToolButtons[13] = {
+    &TMTOwner::HideButtonClick,
+    &TMTOwner::ExitButtonClick,
+    &TMTOwner::TimerButtonClick,
+    &TMTOwner::TruboButtonClick,
+    &TMTOwner::ChangeButtonClick,
+    &TMTOwner::BufWinButtonClick,
+    &TMTOwner::OptionButtonClick,
+    &TMTOwner::DefaultButtonClick,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    &TMTOwner::MonitorButtonClick,
 };
 constexpr int kTimerId = 3, kTruboId = 4;
 constexpr int kButtonSize = 31, kGripSize = 15;
@@ -152,15 +156,15 @@ void TMTOwner::BuildPopupMenu() {
     QMenu* m = popupMenu_;
     AddMenuItem(m, "壁紙変更", &TMTOwner::ChangeButtonClick, QKeySequence("Ctrl+W"));
     m->addSeparator();
-    AddMenuItem(m, "デフォルト設定 ...", nullptr, QKeySequence("Ctrl+D"));
-    AddMenuItem(m, "オプション ...", nullptr, QKeySequence("Ctrl+O"));
+    AddMenuItem(m, "デフォルト設定 ...", &TMTOwner::DefaultButtonClick, QKeySequence("Ctrl+D"));
+    AddMenuItem(m, "オプション ...", &TMTOwner::OptionButtonClick, QKeySequence("Ctrl+O"));
     AddMenuItem(m, "ファイル登録 ...", &TMTOwner::BufWinButtonClick, QKeySequence("Ctrl+F"));
     QMenu* patterns = m->addMenu("パターン編集");
     for (const char* caption :
          {"カレンダー描画 ...", "西暦描画 ...", "ファイル名描画 ...", "エフェクト ..."})
         AddMenuItem(patterns, caption, nullptr);
     patterns->addSeparator();
-    AddMenuItem(patterns, "グローバル文字列の変更 ...", nullptr);
+    AddMenuItem(patterns, "グローバル文字列の変更 ...", &TMTOwner::N10Click);
     AddMenuItem(patterns, "描画位置変更", nullptr);
     m->addSeparator();
     QMenu* help = m->addMenu("ヘルプ");
@@ -168,8 +172,10 @@ void TMTOwner::BuildPopupMenu() {
     AddMenuItem(help, "Effect Librarys ...", &TMTOwner::EffectLibrarys1Click);
     AddMenuItem(help, "Susie Plug_ins ...", &TMTOwner::SusiePlugins1Click);
     QMenu* tools = m->addMenu("ツール");
-    for (const char* caption : {"ユーザー情報 ...", "バックアップ ...", "コンパイラ ..."})
-        AddMenuItem(tools, caption, nullptr);
+    AddMenuItem(tools, "ユーザー情報 ...", &TMTOwner::N11Click);
+    AddMenuItem(tools, "バックアップ ...", &TMTOwner::N7Click);
+    AddMenuItem(tools, "復元 ...", &TMTOwner::RestoreClick);
+    AddMenuItem(tools, "コンパイラ ...", nullptr);
     AddMenuItem(m, "終了(&X)", &TMTOwner::ExitButtonClick);
 }
 
@@ -210,14 +216,14 @@ void TMTOwner::CreateToolButtons() {
     const std::vector<int> ids = ToolButtonIds(s.ButtonsEx.data(), int(s.ButtonsEx.size()));
     for (size_t i = 0; i < ids.size(); ++i) {
         const int id = ids[i];
-        const ToolButtonKind& kind = kToolButtons[id - 1];
+        const ToolButtonHandler handler = kToolButtons[id - 1];
         auto button = std::make_unique<QToolButton>(this);
         button->setObjectName(QString("ToolButton%1").arg(id));
         button->setFixedSize(kButtonSize, kButtonSize);
         button->setIconSize(QSize(25, 25));
         if (size_t(id - 1) < glyphs_.size())
             button->setIcon(glyphs_[id - 1]);
-        button->setToolTip(kind.hint);
+        button->setToolTip(kToolButtonNames[id - 1]);
         button->setAutoRaise(CommandOptions().FlatButtons);
         const int offset = kGripSize + kButtonSize * int(i);
         button->move(vertical ? 0 : offset, vertical ? offset : 0);
@@ -229,8 +235,8 @@ void TMTOwner::CreateToolButtons() {
             truboButton_ = button.get();
             button->setEnabled(false);
         }
-        if (kind.handler)
-            connect(button.get(), &QToolButton::clicked, this, kind.handler);
+        if (handler)
+            connect(button.get(), &QToolButton::clicked, this, handler);
         else
             button->setEnabled(false); // its dialog is not there yet
         button->show();
@@ -393,6 +399,110 @@ void TMTOwner::BufWinButtonClick() {
             TBufForm1 window(RegistrationServices(), this);
             window.ShowModal();
         });
+    });
+}
+
+// What the option and defaults dialogs need of the buffers, patterns, effects and sounds.
+TOptionServices OptionServices(TMTOwner* owner) {
+    const TBufFormServices registration = RegistrationServices();
+    TOptionServices services;
+    services.PatternNames = registration.PatternNames;
+    services.EffectFunctions = registration.EffectFunctions;
+    services.PlaySounds = registration.PlaySounds;
+    services.StopSounds = registration.StopSounds;
+    auto listOf = [](TCustomFileBuffer& buffer) {
+        TFileListServices list;
+        list.Files = [&buffer] {
+            std::vector<std::string> names;
+            for (int i = 0; i < buffer.Count(); ++i)
+                names.push_back(buffer.Files.Name(i));
+            return names;
+        };
+        list.Add = [&buffer](QWidget* parent, const std::vector<std::string>& paths) {
+            RegisterBufferFiles(parent, buffer, ExpandFolders(paths));
+        };
+        list.Remove = [&buffer](const std::vector<std::string>& names) {
+            for (const std::string& name : names)
+                buffer.Remove(name);
+        };
+        list.Clear = [&buffer] { buffer.Clear(); };
+        return list;
+    };
+    services.Sounds = listOf(WaveBuffer());
+    services.Textures = listOf(TextuerBuffer());
+    services.PictureMask = [] { return TGraphicServer::FormatMask(); };
+    services.OpenFolderMonitor = [](QWidget* parent) {
+        TFolderMoniter1 dialog(parent);
+        dialog.exec();
+    };
+    services.AutoExitForced = CommandOptions().AutoExit;
+    services.SaveData = [] { SaveData(); };
+    services.EndProgram = [owner] { QTimer::singleShot(0, owner, [] { EndRun(); }); };
+    return services;
+}
+
+void TMTOwner::OptionButtonClick() {
+    RunModal([this] {
+        // The lists change the sound and texture buffers: no other process saves meanwhile.
+        ChangeData([this] {
+            TOptionDlg dialog(Setting(), OptionServices(this), this);
+            dialog.exec();
+        });
+        if (timerButton_)
+            timerButton_->setChecked(Setting().SystemBool(sbTimerResident));
+        if (truboButton_) {
+            truboButton_->setChecked(Setting().SystemBool(sbTurbo));
+            truboButton_->setEnabled(Setting().SystemBool(sbTimerResident));
+        }
+        RebuildWindow(); // the bar's style and buttons may have changed
+    });
+}
+
+void TMTOwner::DefaultButtonClick() {
+    RunModal([this] {
+        ChangeData([this] {
+            TAllSettingDlg dialog(Setting(), OptionServices(this), this);
+            dialog.exec();
+        });
+    });
+}
+
+void TMTOwner::N10Click() {
+    RunModal([this] {
+        ChangeData([this] {
+            TGlobalEdit dialog([] { SaveData(); }, this);
+            dialog.exec();
+        });
+    });
+}
+
+void TMTOwner::N11Click() {
+    RunModal([this] {
+        ChangeData([this] {
+            TUserSelect dialog(
+                Setting(), [] { SaveData(); }, this);
+            dialog.exec();
+        });
+        RebuildWindow(); // a new group brings its own bar
+    });
+}
+
+void TMTOwner::N7Click() {
+    RunModal([this] {
+        ChangeData([] {}); // what this process changed is in the backup
+        BackupRegistryDialog(this);
+    });
+}
+
+void TMTOwner::RestoreClick() {
+    RunModal([this] {
+        ChangeData([this] {
+            RestoreRegistryDialog(this, [] {
+                Setting().Load();
+                LoadData();
+            });
+        });
+        RebuildWindow();
     });
 }
 

@@ -85,6 +85,12 @@ public:
     void TimerButtonClick();
     void TruboButtonClick();
     void MonitorButtonClick();
+    void OptionButtonClick();
+    void DefaultButtonClick();
+    void N10Click(); // global strings
+    void N11Click(); // user groups
+    void N7Click();  // registry backup
+    void RestoreClick();
     void BufWinButtonClick();
     void About2Click();
     void EffectLibrarys1Click();

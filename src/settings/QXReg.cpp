@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace muralto {
@@ -352,6 +354,102 @@ void TQXRegistry::ImportText(const std::string& text, const ImportCheck& check) 
     for (size_t k = 0; k < keys.size(); ++k)
         registry.CreateKey(roots[k], keys[k]);
     for (const ParsedValue& v : values)
+        registry.WriteValue(v.root, v.key, v.name, v.type, v.data);
+    transaction.Commit();
+}
+
+namespace {
+
+using TreeValues = std::map<std::pair<std::string, std::string>, std::pair<ValueType, std::string>>;
+
+void CollectTree(Registry& registry, const std::string& path, std::set<std::string>& keys,
+                 TreeValues& values) {
+    if (!registry.KeyExists(RegistryRoot::CurrentUser, path))
+        return;
+    keys.insert(UpperAscii(path));
+    for (const RegistryValue& value : registry.Values(RegistryRoot::CurrentUser, path))
+        values[{UpperAscii(path), UpperAscii(value.name)}] = {value.type, value.data};
+    for (const std::string& sub : registry.SubKeys(RegistryRoot::CurrentUser, path))
+        CollectTree(registry, path + "\\" + sub, keys, values);
+}
+
+// The file's keys and values, after checking that they are exactly one tree at keyPath.
+struct RestoreFile {
+    std::vector<std::string> keys;
+    std::vector<RegistryRoot> roots;
+    std::vector<ParsedValue> values;
+};
+
+RestoreFile ReadRestoreFile(const std::string& text, const std::string& keyPath,
+                            const TQXRegistry::ImportCheck& check) {
+    RestoreFile file;
+    file.values = ParseRegedit(text, file.keys, file.roots);
+    const std::string top = UpperAscii(keyPath);
+    bool hasTop = false;
+    for (size_t k = 0; k < file.keys.size(); ++k) {
+        const std::string key = UpperAscii(file.keys[k]);
+        hasTop = hasTop || key == top;
+        if (file.roots[k] != RegistryRoot::CurrentUser ||
+            (key != top && key.rfind(top + "\\", 0) != 0))
+            throw ERegistryImportError("the file holds the key " + file.keys[k] +
+                                       ", which is not part of " + keyPath +
+                                       ": it is not a backup of these settings");
+    }
+    if (!hasTop)
+        throw ERegistryImportError("the file does not hold the key " + keyPath +
+                                   ": it is not a backup of these settings");
+    if (check)
+        for (const ParsedValue& v : file.values)
+            if (const std::string problem = check(v.root, v.key, {v.name, v.type, v.data});
+                !problem.empty())
+                BadLine(v.line, "\"" + v.name + "\": " + problem);
+    return file;
+}
+
+} // namespace
+
+std::vector<TQXRegistry::Change> TQXRegistry::RestoreChanges(const std::string& text,
+                                                             const std::string& keyPath,
+                                                             const ImportCheck& check) {
+    const RestoreFile file = ReadRestoreFile(text, keyPath, check);
+    std::set<std::string> nowKeys;
+    TreeValues nowValues;
+    CollectTree(SettingsRegistry(), keyPath, nowKeys, nowValues);
+    std::vector<Change> changes;
+    std::set<std::string> fileKeys;
+    for (const std::string& key : file.keys) {
+        fileKeys.insert(UpperAscii(key));
+        if (!nowKeys.count(UpperAscii(key)))
+            changes.push_back({Change::KeyAdded, key, ""});
+    }
+    std::set<std::pair<std::string, std::string>> fileValues;
+    for (const ParsedValue& v : file.values) {
+        const auto id = std::make_pair(UpperAscii(v.key), UpperAscii(v.name));
+        fileValues.insert(id);
+        const auto now = nowValues.find(id);
+        if (now == nowValues.end())
+            changes.push_back({Change::ValueAdded, v.key, v.name});
+        else if (now->second != std::make_pair(v.type, v.data))
+            changes.push_back({Change::ValueChanged, v.key, v.name});
+    }
+    for (const auto& [id, value] : nowValues)
+        if (!fileValues.count(id) && fileKeys.count(id.first))
+            changes.push_back({Change::ValueRemoved, id.first, id.second});
+    for (const std::string& key : nowKeys)
+        if (!fileKeys.count(key))
+            changes.push_back({Change::KeyRemoved, key, ""});
+    return changes;
+}
+
+void TQXRegistry::Restore(const std::string& text, const std::string& keyPath,
+                          const ImportCheck& check) {
+    const RestoreFile file = ReadRestoreFile(text, keyPath, check);
+    Registry& registry = SettingsRegistry();
+    Registry::Transaction transaction(registry);
+    registry.DeleteKey(RegistryRoot::CurrentUser, keyPath);
+    for (size_t k = 0; k < file.keys.size(); ++k)
+        registry.CreateKey(file.roots[k], file.keys[k]);
+    for (const ParsedValue& v : file.values)
         registry.WriteValue(v.root, v.key, v.name, v.type, v.data);
     transaction.Commit();
 }

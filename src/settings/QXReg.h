@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace muralto {
 
@@ -47,6 +48,19 @@ public:
                                                   const RegistryValue& value)>;
     static void ImportFile(const std::string& fileName, const ImportCheck& check = nullptr);
     static void ImportText(const std::string& text, const ImportCheck& check = nullptr);
+
+    // A restore makes a key tree equal to a REGEDIT4 file of it (as ExportKey writes): what
+    // it would change, and the change itself in one transaction. A file that does not hold
+    // exactly that tree, or has a bad line or value, raises ERegistryImportError and
+    // nothing changes.
+    struct Change {
+        enum Kind { KeyAdded, KeyRemoved, ValueAdded, ValueChanged, ValueRemoved } kind;
+        std::string key, name; // name empty for a key
+    };
+    static std::vector<Change> RestoreChanges(const std::string& text, const std::string& keyPath,
+                                              const ImportCheck& check = nullptr);
+    static void Restore(const std::string& text, const std::string& keyPath,
+                        const ImportCheck& check = nullptr);
 
     Registry& Store() const { return SettingsRegistry(); }
     const std::string& BasePath() const { return base_; }
