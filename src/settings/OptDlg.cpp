@@ -207,6 +207,7 @@ void TOptionDlg::UpdateEnabled() {
 void TOptionDlg::MinuteChanged(int minutes) {
     QSpinBox* hours = ui_->HourSpin;
     QSpinBox* spin = ui_->MinuteSpin;
+    const QSignalBlocker quietHours(hours); // a carry is not a change of the hours to check
     int value = minutes;
     if (minutes < 0) {
         if (hours->value() > 0) {

@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace muralto {
 
 namespace {
@@ -57,6 +59,14 @@ int PropertyOr(const QWidget* control, const char* name, int otherwise) {
     return v.isValid() ? v.toInt() : otherwise;
 }
 
+// What a spin box shows, clamped to its range: a value typed or pasted past the validator
+// (Qt keeps the last valid one, or jumps to the minimum) is taken as the nearest allowed.
+int TypedValue(const QSpinBox* spin) {
+    bool number = false;
+    const int typed = spin->cleanText().toInt(&number);
+    return number ? std::clamp(typed, spin->minimum(), spin->maximum()) : spin->value();
+}
+
 template <class Visit> void ForEachBound(QWidget* root, Visit visit) {
     for (QWidget* control : root->findChildren<QWidget*>())
         if (control->property("setting").isValid())
@@ -80,6 +90,8 @@ void LoadControls(QWidget* root, TSetting& setting) {
         } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
             spin->setRange(int(range.low), int(range.high));
             spin->setValue(int(value));
+            QObject::connect(spin, &QSpinBox::editingFinished, spin,
+                             [spin] { spin->setValue(TypedValue(spin)); });
         } else if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
             slider->setRange(int(range.low), int(range.high));
             slider->setValue(int(value));
@@ -102,7 +114,7 @@ void StoreControls(QWidget* root, TSetting& setting) {
         } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
             WriteValue(setting, b, box->isChecked());
         } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-            WriteValue(setting, b, spin->value());
+            WriteValue(setting, b, TypedValue(spin));
         } else if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
             WriteValue(setting, b, slider->value());
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
