@@ -616,6 +616,10 @@ void TSetting::Save() {
     Registry::Transaction transaction(SettingsRegistry());
     TQXRegistry product(RegistryRoot::CurrentUser, kProductKey);
     product.WriteInteger("", "BootCount", BootCount);
+    // The group in use was deleted and no other chosen: it is written again whole, listed
+    // too, so the store never names a group that is not there.
+    if (IsValidGroupName(CurrentUser) && Users.IndexOf(CurrentUser) < 0)
+        Users.Add().SetGroupName(CurrentUser);
     if (UsersText(Users, CurrentUser) != LoadedUsers) {
         TQXRegistry users(RegistryRoot::CurrentUser, UsersKey());
         int k = 0;
@@ -700,6 +704,8 @@ void TSetting::DeleteUser(int index) {
     if (index < 0 || index >= Users.Count())
         return;
     const std::string name = Users.Item(index).GroupName();
+    if (name == CurrentUser)
+        LoadedValues.clear(); // its key goes: every value is written again when it is saved
     if (IsValidGroupName(name)) {
         MoveToTrash(WritableProgramFolder() + "Data/" + name);
         try {

@@ -6,6 +6,8 @@
 #include "settings/ButonPal.h"
 #include "settings/GlobalEditUnit.h"
 #include "settings/OptDlg.h"
+#include "settings/UserEdit.h"
+#include "settings/Users.h"
 
 #include "TestSupport.h"
 #include "core/DataFiles.h"
@@ -26,6 +28,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace muralto {
 namespace {
@@ -78,15 +82,27 @@ protected:
     }
 };
 
-// Answers the next message box with a button, keeping its text.
+// Answers the coming message boxes in turn, each with its button, keeping their texts.
 struct NextBox {
-    QString text;
-    explicit NextBox(QMessageBox::StandardButton answer) {
-        QTimer::singleShot(0, [this, answer] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                box->button(answer)->click();
-            }
+    std::vector<QMessageBox::StandardButton> answers;
+    QStringList texts;
+    QString text; // the first box's
+    explicit NextBox(QMessageBox::StandardButton answer) : NextBox(std::vector{answer}) {}
+    explicit NextBox(std::vector<QMessageBox::StandardButton> all) : answers(std::move(all)) {
+        Next();
+    }
+    void Next() {
+        QTimer::singleShot(0, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || answers.empty())
+                return;
+            texts << box->text();
+            text = texts.front();
+            const auto answer = answers.front();
+            answers.erase(answers.begin());
+            if (!answers.empty())
+                Next();
+            box->button(answer)->click();
         });
     }
 };
@@ -332,6 +348,165 @@ TEST_F(OptionDialogsTest, ThePaletteOrdersTheBarsButtonsAndStoresThem) {
     EXPECT_EQ(palette.Shown(), (std::vector<int>{1, 13, 2, 5, 6, 7, 8, 3, 4, 9, 10, 11, 12}));
     palette.findChild<QPushButton*>("CancelButton")->click();
     EXPECT_EQ(Setting().ButtonsEx[0], 1);
+}
+
+// The group form's checks, in their order, with the form left open on each.
+TEST_F(OptionDialogsTest, TheGroupFormRefusesNamesThatCannotBeFolders) {
+    Setting().AddUser("Other", "", "");
+    const std::string forbidden =
+        std::string(kForbiddenGroupCharacters) +
+        "\r\nはグループ名に使用できません。\r\n別の名前を設定して下さい。";
+    const struct {
+        const char* typed;
+        const char* openedWith;
+        std::string problem;
+    } cases[] = {
+        {"Wo/rk", "", forbidden},
+        {"Work:", "", forbidden},
+        {"\x83\x5C", "", forbidden}, // a double-byte letter whose second byte is a backslash
+        {"Other", "", "グループ名「Other」は既に存在します。\r\n別の名前を設定して下さい。"},
+        {"  ", "", "グループ名に空白文字は使用できません。\r\n名前を設定して下さい。"},
+        {" Work ", "", ""},         // trimmed
+        {"Default", "Default", ""}, // an edit keeping its name
+    };
+    for (const auto& c : cases) {
+        TUserDataFrom form(Setting().Users, c.openedWith);
+        auto* name = form.findChild<QLineEdit*>("GroupEdit");
+        name->setText(QString::fromStdString(c.typed));
+        emit name->editingFinished();
+        EXPECT_EQ(form.Problem().toStdString(), c.problem) << c.typed;
+        if (!c.problem.empty()) {
+            NextBox box(QMessageBox::Ok);
+            form.findChild<QPushButton*>("OKButton")->click();
+            EXPECT_EQ(box.text.toStdString(), c.problem);
+            EXPECT_NE(form.result(), QDialog::Accepted);
+        }
+    }
+    TUserDataFrom form(Setting().Users, "");
+    auto* name = form.findChild<QLineEdit*>("GroupEdit");
+    name->setText(" Work ");
+    emit name->editingFinished();
+    EXPECT_EQ(name->text(), "Work");
+}
+
+class GroupDialogTest : public OptionDialogsTest {
+protected:
+    void SetUp() override {
+        OptionDialogsTest::SetUp();
+        for (const char* group : {"Default", "Old", "Keep"}) {
+            if (Setting().Users.IndexOf(group) < 0)
+                Setting().AddUser(group, "", "");
+            std::filesystem::create_directories(home / (std::string("Data/") + group));
+            test::WriteFile(home / (std::string("Data/") + group + "/BUFFERS.MWF"), group);
+            TQXRegistry(RegistryRoot::CurrentUser, std::string(kProductKey) + "\\" + group)
+                .WriteInteger("Setting", "Hour", 1);
+        }
+        Setting().Save();
+    }
+    // Fills the group form that is about to open, and presses OK.
+    static void FillNextForm(const char* group, const char* user) {
+        QTimer::singleShot(0, [group, user] {
+            auto* form = qobject_cast<TUserDataFrom*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form);
+            form->findChild<QLineEdit*>("GroupEdit")->setText(group);
+            form->findChild<QLineEdit*>("UserEdit")->setText(user);
+            form->findChild<QPushButton*>("OKButton")->click();
+        });
+    }
+    bool KeyExists(const std::string& group) {
+        return SettingsRegistry().KeyExists(RegistryRoot::CurrentUser,
+                                            std::string(kProductKey) + "\\" + group);
+    }
+    bool FolderExists(const std::string& group) {
+        return std::filesystem::exists(home / ("Data/" + group + "/BUFFERS.MWF"));
+    }
+};
+
+TEST_F(GroupDialogTest, CreateRenameSwitchAndDeleteMoveExactlyTheirFolders) {
+    int saves = 0;
+    TUserSelect dialog(Setting(), [&] { ++saves; });
+    Look(dialog, "groups");
+    FillNextForm("Work", "Ann");
+    dialog.NewClick();
+    EXPECT_EQ(dialog.SelectedGroup(), "Work");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("UserNameEdit")->text(), "Ann");
+
+    dialog.SelectGroup("Keep");
+    FillNextForm("Kept", "");
+    dialog.EditClick();
+    EXPECT_EQ(dialog.SelectedGroup(), "Kept");
+    EXPECT_TRUE(FolderExists("Kept"));
+    EXPECT_FALSE(FolderExists("Keep"));
+
+    dialog.SelectGroup("Old");
+    {
+        NextBox box(QMessageBox::Yes);
+        dialog.DeleteClick();
+        EXPECT_TRUE(box.text.contains("このユーザーグループを削除してよろしいですか？"));
+    }
+    EXPECT_FALSE(FolderExists("Old"));
+    EXPECT_FALSE(KeyExists("Old"));
+    EXPECT_EQ(dialog.SelectedGroup(), "Default"); // the opening group again
+    EXPECT_TRUE(FolderExists("Default"));
+    EXPECT_TRUE(FolderExists("Kept"));
+
+    dialog.SelectGroup("Work");
+    {
+        NextBox boxes({QMessageBox::Yes, QMessageBox::Ok});
+        dialog.OkClick();
+        EXPECT_EQ(boxes.texts.value(1), "ユーザーグループが変更されました。");
+    }
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Setting().CurrentUser, "Work");
+}
+
+TEST_F(GroupDialogTest, DeletingTheGroupInUseThenCancelTouchesNoOtherGroup) {
+    {
+        TUserSelect dialog(Setting(), {});
+        NextBox box(QMessageBox::Yes);
+        dialog.DeleteClick(); // "Default", the group in use
+        dialog.findChild<QPushButton*>("CancelButton")->click();
+    }
+    EXPECT_EQ(Setting().CurrentUser, "Default");
+    EXPECT_FALSE(FolderExists("Default"));
+    EXPECT_FALSE(KeyExists("Default"));
+    for (const char* other : {"Old", "Keep"}) {
+        EXPECT_TRUE(FolderExists(other)) << other;
+        EXPECT_TRUE(KeyExists(other)) << other;
+    }
+    // At exit the group in use is written again, whole and listed.
+    Setting().Save();
+    EXPECT_NE(Export().find("\"SuspendTime\"=dword:0000001E"), std::string::npos);
+    EXPECT_GE(Setting().Users.IndexOf("Default"), 0);
+}
+
+TEST_F(GroupDialogTest, WithoutGroupsTheDialogStaysOpenUntilOneIsMade) {
+    TUserSelect dialog(Setting(), {});
+    dialog.show();
+    for (const char* group : {"Default", "Old", "Keep"}) {
+        dialog.SelectGroup(group);
+        NextBox box(QMessageBox::Yes);
+        dialog.DeleteClick();
+    }
+    ASSERT_EQ(Setting().Users.Count(), 0);
+    {
+        NextBox boxes({QMessageBox::Ok, QMessageBox::Ok});
+        dialog.OkClick();
+        EXPECT_EQ(boxes.texts.value(0), "ユーザーグループを選択して下さい。");
+    }
+    {
+        NextBox box(QMessageBox::Ok);
+        dialog.reject();
+        EXPECT_TRUE(box.text.startsWith("ユーザーグループがありません。"));
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    FillNextForm("Fresh", "");
+    dialog.NewClick();
+    NextBox box(QMessageBox::Ok);
+    dialog.OkClick(); // the opening group is gone: no save question
+    EXPECT_EQ(box.text, "ユーザーグループが変更されました。");
+    EXPECT_EQ(Setting().CurrentUser, "Fresh");
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace
