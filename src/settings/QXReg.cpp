@@ -360,15 +360,22 @@ void TQXRegistry::ImportText(const std::string& text, const ImportCheck& check) 
 
 namespace {
 
-using TreeValues = std::map<std::pair<std::string, std::string>, std::pair<ValueType, std::string>>;
+// A tree's keys and values by their names in upper case (as the registry compares them),
+// each with its names as spelled.
+struct TreeValue {
+    ValueType type;
+    std::string data, key, name;
+};
+using TreeKeys = std::map<std::string, std::string>;
+using TreeValues = std::map<std::pair<std::string, std::string>, TreeValue>;
 
-void CollectTree(Registry& registry, const std::string& path, std::set<std::string>& keys,
-                 TreeValues& values) {
+void CollectTree(Registry& registry, const std::string& path, TreeKeys& keys, TreeValues& values) {
     if (!registry.KeyExists(RegistryRoot::CurrentUser, path))
         return;
-    keys.insert(UpperAscii(path));
+    keys[UpperAscii(path)] = path;
     for (const RegistryValue& value : registry.Values(RegistryRoot::CurrentUser, path))
-        values[{UpperAscii(path), UpperAscii(value.name)}] = {value.type, value.data};
+        values[{UpperAscii(path), UpperAscii(value.name)}] = {value.type, value.data, path,
+                                                              value.name};
     for (const std::string& sub : registry.SubKeys(RegistryRoot::CurrentUser, path))
         CollectTree(registry, path + "\\" + sub, keys, values);
 }
@@ -412,7 +419,7 @@ std::vector<TQXRegistry::Change> TQXRegistry::RestoreChanges(const std::string& 
                                                              const std::string& keyPath,
                                                              const ImportCheck& check) {
     const RestoreFile file = ReadRestoreFile(text, keyPath, check);
-    std::set<std::string> nowKeys;
+    TreeKeys nowKeys;
     TreeValues nowValues;
     CollectTree(SettingsRegistry(), keyPath, nowKeys, nowValues);
     std::vector<Change> changes;
@@ -429,14 +436,14 @@ std::vector<TQXRegistry::Change> TQXRegistry::RestoreChanges(const std::string& 
         const auto now = nowValues.find(id);
         if (now == nowValues.end())
             changes.push_back({Change::ValueAdded, v.key, v.name});
-        else if (now->second != std::make_pair(v.type, v.data))
+        else if (now->second.type != v.type || now->second.data != v.data)
             changes.push_back({Change::ValueChanged, v.key, v.name});
     }
     for (const auto& [id, value] : nowValues)
         if (!fileValues.count(id) && fileKeys.count(id.first))
-            changes.push_back({Change::ValueRemoved, id.first, id.second});
-    for (const std::string& key : nowKeys)
-        if (!fileKeys.count(key))
+            changes.push_back({Change::ValueRemoved, value.key, value.name});
+    for (const auto& [upper, key] : nowKeys)
+        if (!fileKeys.count(upper))
             changes.push_back({Change::KeyRemoved, key, ""});
     return changes;
 }

@@ -6,12 +6,14 @@
 #include "settings/ButonPal.h"
 #include "settings/GlobalEditUnit.h"
 #include "settings/OptDlg.h"
+#include "settings/RegBackup.h"
 #include "settings/UserEdit.h"
 #include "settings/Users.h"
 
 #include "TestSupport.h"
 #include "core/DataFiles.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "settings/QXReg.h"
 
 #include <QAbstractSlider>
@@ -348,6 +350,29 @@ TEST_F(OptionDialogsTest, ThePaletteOrdersTheBarsButtonsAndStoresThem) {
     EXPECT_EQ(palette.Shown(), (std::vector<int>{1, 13, 2, 5, 6, 7, 8, 3, 4, 9, 10, 11, 12}));
     palette.findChild<QPushButton*>("CancelButton")->click();
     EXPECT_EQ(Setting().ButtonsEx[0], 1);
+}
+
+// A backup restored into a fresh registry gives the same settings, byte for byte.
+TEST_F(OptionDialogsTest, ABackupRestoredIntoAFreshRegistryIsTheSame) {
+    Setting().Hour = 3;
+    Setting().PluginFolder = "/opt/spi \"q\"";
+    Setting().AddUser("Work", "Ann", "at work");
+    Setting().Save();
+    const std::string file = home / "backup.reg";
+    Setting().BackupRegistry(file);
+    const std::string backup = test::ReadFile(file);
+
+    CloseSettingsRegistry();
+    std::filesystem::remove(home / "registry.db");
+    ASSERT_FALSE(SettingsRegistry().KeyExists(RegistryRoot::CurrentUser, kProductKey));
+    EXPECT_FALSE(RestoreChangeLines(FromStored(backup)).empty());
+    RestoreRegistryText(FromStored(backup));
+    Setting().BackupRegistry(file);
+    EXPECT_EQ(test::ReadFile(file), backup);
+    Setting() = TSetting();
+    Setting().Load();
+    EXPECT_EQ(Setting().Hour, 3);
+    EXPECT_GE(Setting().Users.IndexOf("Work"), 0);
 }
 
 // The group form's checks, in their order, with the form left open on each.

@@ -100,6 +100,50 @@ TEST_F(QXRegTest, BadImportNamesItsLineAndWritesNothing) {
     }
 }
 
+// A restore makes the tree equal to the file, after saying what that changes; a damaged or
+// foreign file changes nothing.
+TEST_F(QXRegTest, RestoreMakesTheTreeEqualToItsFileAndSaysWhatChanges) {
+    const std::string top = "Software\\Heliodor\\Muralto";
+    TQXRegistry reg(RegistryRoot::CurrentUser, top);
+    reg.WriteInteger("G\\Setting", "Hour", 1);
+    reg.WriteInteger("G\\Setting", "Minute", 2);
+    reg.WriteBinary("G\\Window", "Bounds", "\x01\x02", 2);
+    reg.WriteString("Other\\Setting", "Name", "x");
+    const std::string text = TQXRegistry::ExportText(RegistryRoot::CurrentUser, top);
+
+    reg.WriteInteger("G\\Setting", "Hour", 5);
+    reg.WriteInteger("G\\Setting", "Extra", 7);
+    reg.DeleteKey("Other");
+    reg.WriteInteger("New\\Sub", "V", 1);
+    using C = TQXRegistry::Change;
+    std::vector<std::string> changes;
+    for (const C& c : TQXRegistry::RestoreChanges(text, top))
+        changes.push_back(std::to_string(int(c.kind)) + " " + c.key.substr(top.size()) + " " +
+                          c.name);
+    const std::vector<std::string> expected = {
+        std::to_string(C::KeyAdded) + " \\Other ",
+        std::to_string(C::KeyAdded) + " \\Other\\Setting ",
+        std::to_string(C::ValueChanged) + " \\G\\Setting Hour",
+        std::to_string(C::ValueAdded) + " \\Other\\Setting Name",
+        std::to_string(C::ValueRemoved) + " \\G\\Setting Extra",
+        std::to_string(C::KeyRemoved) + " \\New ",
+        std::to_string(C::KeyRemoved) + " \\New\\Sub ",
+    };
+    EXPECT_EQ(changes, expected);
+
+    const std::string before = TQXRegistry::ExportText(RegistryRoot::CurrentUser, top);
+    for (const std::string& bad :
+         {text.substr(0, text.find("hex:") + 6) + "zz\r\n", // truncated in a value
+          std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n"),
+          std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\") + top + "\\G]\r\n"}) {
+        EXPECT_THROW(TQXRegistry::Restore(bad, top), ERegistryImportError) << bad;
+        EXPECT_EQ(TQXRegistry::ExportText(RegistryRoot::CurrentUser, top), before);
+    }
+    TQXRegistry::Restore(text, top);
+    EXPECT_EQ(TQXRegistry::ExportText(RegistryRoot::CurrentUser, top), text);
+    EXPECT_TRUE(TQXRegistry::RestoreChanges(text, top).empty());
+}
+
 TEST_F(QXRegTest, ReadsOfMissingOrMistypedValuesGiveTheDefault) {
     TQXRegistry reg(RegistryRoot::CurrentUser, "Software\\T");
     EXPECT_EQ(reg.ReadInteger("Nope", "X", 7), 7);

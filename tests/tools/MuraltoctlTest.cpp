@@ -216,6 +216,17 @@ TEST_F(MuraltoctlTest, RegistryBackupAndRestore) {
     const auto bad = Ctl({"registry", "import", home / "bad.reg"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("line 3"), std::string::npos);
+
+    // A restore says what it changes; --dry-run changes nothing; a foreign file is refused.
+    ASSERT_EQ(Ctl({"settings", "set", "Quality", "10"}).status, 0);
+    const auto dry = Ctl({"registry", "restore", home / "backup.reg", "--dry-run"});
+    EXPECT_NE(dry.out.find("* Software\\Heliodor\\Muralto\\Default\\Setting\\Quality\n"),
+              std::string::npos)
+        << dry.out;
+    EXPECT_EQ(Ctl({"settings", "get", "Quality"}).out, "10\n");
+    EXPECT_EQ(Ctl({"registry", "restore", home / "bad.reg"}).status, 1);
+    ASSERT_EQ(Ctl({"registry", "restore", home / "backup.reg"}).status, 0);
+    EXPECT_EQ(Ctl({"settings", "get", "Quality"}).out, "90\n");
 }
 
 TEST_F(MuraltoctlTest, LoadReduceAndRenderForAVirtualDesktop) {

@@ -22,6 +22,7 @@
 #include "platform/Text.h"
 #include "settings/Options.h"
 #include "settings/QXReg.h"
+#include "settings/RegBackup.h"
 #include "sources/SPIs.h"
 
 #include <unistd.h>
@@ -651,6 +652,26 @@ int RegistryImport(const Arguments& args) {
     return 0;
 }
 
+int RegistryRestore(const Arguments& args) {
+    bool dryRun = false;
+    std::vector<std::string> files;
+    for (const std::string& a : args)
+        (a == "--dry-run" ? (void)(dryRun = true) : files.push_back(a));
+    RequireArguments(files, 1, "registry restore FILE.reg [--dry-run]");
+    try {
+        const std::string text = FromStored(ReadWholeFile(files[0]));
+        for (const std::string& line : RestoreChangeLines(text))
+            std::printf("%s\n", line.c_str());
+        if (!dryRun)
+            RestoreRegistryText(text);
+    } catch (const ERegistryImportError& e) {
+        throw UserError(files[0] + ": " + e.what() + "; nothing was changed");
+    } catch (const FileError& e) {
+        throw UserError(e.what());
+    }
+    return 0;
+}
+
 int GroupList(const Arguments& args) {
     if (!args.empty())
         throw UserError("group list takes no arguments");
@@ -885,6 +906,12 @@ const std::vector<Command> kCommands = {
      "restore settings from a REGEDIT4 file; a bad line is reported with its number and "
      "nothing is written",
      &RegistryImport},
+    {"registry restore", "FILE.reg [--dry-run]",
+     "make Muralto's settings exactly those of a backup (values and groups not in it are "
+     "removed), in one step; prints each change first: \"+ KEY\", \"- KEY\", \"+ KEY\\NAME\" "
+     "(added), \"* KEY\\NAME\" (changed), \"- KEY\\NAME\" (removed); --dry-run only prints them; "
+     "a damaged file or one that is not a backup of Muralto changes nothing",
+     &RegistryRestore},
     {"group list", "",
      "the user groups: NAME, USER, COMMENT and \"*\" for the group in use, tab-separated",
      &GroupList},
