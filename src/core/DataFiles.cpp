@@ -203,9 +203,11 @@ void PrepareSettingsEvents(TSetting& setting) {
     };
 }
 
-std::vector<std::string> DataStartup() {
+std::vector<std::string> DataStartup(const std::function<void(TSetting&)>& onNoUser) {
     TSetting& setting = Setting();
     PrepareSettingsEvents(setting);
+    if (onNoUser)
+        setting.OnNoUser = onNoUser;
     try {
         setting.Load();
     } catch (const std::exception& e) {

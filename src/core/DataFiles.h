@@ -4,6 +4,7 @@
 // "<name>.damaged", so nothing the user had is lost.
 #include "platform/Files.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,7 +67,8 @@ class TSetting;
 void PrepareSettingsEvents(TSetting& setting);
 // Loads the settings and the group's data; returns the messages of the data files that
 // failed to load (already shown).
-std::vector<std::string> DataStartup();
+// onNoUser, when given, is asked for the first group instead of making "Default".
+std::vector<std::string> DataStartup(const std::function<void(TSetting&)>& onNoUser = {});
 // Saves the data files and settings unless saving is off; reports a failed save and
 // answers false for it.
 bool DataShutdown();

@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "settings/Options.h"
+#include "settings/UserEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,7 +72,12 @@ int RunProgram(int argc, char** argv) {
     // Listening before the data start-up: a second start meanwhile finds this one.
     InstanceWindow window;
     window.Listen();
-    const bool failed = !DataStartup().empty();
+    // A first start that stays on the desktop asks for the first group; an automatic run
+    // makes "Default", as the command-line tool does, and never waits for a person.
+    std::function<void(TSetting&)> askForGroup;
+    if (!CommandOptions().AutoExit)
+        askForGroup = [](TSetting& s) { CreateGroup(s); };
+    const bool failed = !DataStartup(askForGroup).empty();
     if (Setting().LoadAborted) {
         ReleaseSingleInstance();
         return failed ? 1 : 0;

@@ -16,17 +16,25 @@ const char* const kRegFilter = "レジストリファイル(*.reg)";
 
 } // namespace
 
-void BackupRegistryDialog(QWidget* parent) {
-    QMessageBox::information(parent, "Muralto", "Muraltoのレジストリをバックアップします。");
+QString ChooseBackupFile(QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(kRegFilter);
-    dialog.setDefaultSuffix("REG");
+    // Lower case: names are case-sensitive here, and the filter shows "*.reg".
+    dialog.setDefaultSuffix("reg");
     // The overwrite question is ours, in the program's words.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+void BackupRegistryDialog(QWidget* parent, const std::function<QString(QWidget*)>& chooseFile) {
+    QMessageBox::information(parent, "Muralto", "Muraltoのレジストリをバックアップします。");
+    const QString file = (chooseFile ? chooseFile : ChooseBackupFile)(parent);
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().front();
     if (FileExists(file.toStdString()) &&
         QMessageBox::warning(parent, "上書き確認",
                              file + "\rこのファイルは既に存在しています。\r\r上書きしますか？",

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace muralto {
 
-// Asks for the file (and before overwriting one) and writes the backup.
-void BackupRegistryDialog(QWidget* parent);
+// The save dialog of the backup: "*.reg" files, the extension added when left out.
+QString ChooseBackupFile(QWidget* parent);
+// Asks for the file (through chooseFile, the save dialog by default; empty is a cancel)
+// and, before overwriting one, whether to; then writes the backup.
+void BackupRegistryDialog(QWidget* parent, const std::function<QString(QWidget*)>& chooseFile = {});
 // Asks for a backup file, shows what it changes and, when confirmed, restores it; then
 // afterRestore reloads what the program holds. A damaged or foreign file changes nothing
 // and is reported.

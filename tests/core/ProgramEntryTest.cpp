@@ -58,6 +58,11 @@ TEST_F(SingleInstanceTest, SecondStartLeavesOneRunning) {
     env.insert("MURALTO_HOME", QString::fromStdString(home.Path()));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home / "runtime"));
     const QString program = QString(MURALTO_PROGRAM_DIR) + "/muralto";
+    // A group exists: a first start on the desktop would ask for one.
+    ASSERT_EQ(test::RunProgram("muraltoctl", {"settings", "set", "Hour", "0"},
+                               {"MURALTO_HOME=" + home.Path()})
+                  .status,
+              0);
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(program, {"/NS"});

@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -373,6 +375,59 @@ TEST_F(OptionDialogsTest, ABackupRestoredIntoAFreshRegistryIsTheSame) {
     Setting().Load();
     EXPECT_EQ(Setting().Hour, 3);
     EXPECT_GE(Setting().Users.IndexOf("Work"), 0);
+}
+
+// Acts on the modal windows that come up, one step for each, in turn.
+struct ModalSteps {
+    std::vector<std::function<void(QWidget*)>> steps;
+    QPointer<QWidget> last; // null once gone: a new window may take its address
+    QTimer timer;
+    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> all) : steps(std::move(all)) {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == last || steps.empty())
+                return;
+            last = modal;
+            auto step = steps.front();
+            steps.erase(steps.begin());
+            step(modal);
+        });
+        timer.start(10);
+    }
+};
+
+void Press(QWidget* box, QMessageBox::StandardButton button) {
+    qobject_cast<QMessageBox*>(box)->button(button)->click();
+}
+
+TEST_F(OptionDialogsTest, TheBackupAsksBeforeOverwritingAFile) {
+    const std::string file = home / "old.reg";
+    test::WriteFile(file, "mine");
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        ModalSteps steps({[](QWidget* box) { Press(box, QMessageBox::Ok); },
+                          [&](QWidget* box) {
+                              question = qobject_cast<QMessageBox*>(box)->text();
+                              Press(box, answer);
+                          }});
+        BackupRegistryDialog(nullptr, [&](QWidget*) { return QString::fromStdString(file); });
+        EXPECT_EQ(question.toStdString(),
+                  file + "\rこのファイルは既に存在しています。\r\r上書きしますか？");
+        EXPECT_EQ(test::ReadFile(file).rfind("REGEDIT4", 0) == 0, answer == QMessageBox::Yes);
+    }
+}
+
+TEST_F(OptionDialogsTest, UninstallRemovesTheSettingsAndEndsTheProgram) {
+    int ends = 0;
+    TOptionServices services;
+    services.EndProgram = [&] { ++ends; };
+    TOptionDlg dialog(Setting(), services);
+    NextBox box(QMessageBox::Ok);
+    dialog.findChild<QPushButton*>("UninstallButton")->click();
+    EXPECT_TRUE(box.text.startsWith("レジストリキーの削除が完了しました。"));
+    EXPECT_FALSE(SettingsRegistry().KeyExists(RegistryRoot::CurrentUser, kProductKey));
+    EXPECT_TRUE(Setting().NoSave);
+    EXPECT_EQ(ends, 1);
 }
 
 // The group form's checks, in their order, with the form left open on each.
