@@ -463,6 +463,7 @@ TEST_F(OptionDialogsTest, TheGroupFormRefusesNamesThatCannotBeFolders) {
         }
     }
     TUserDataFrom form(Setting().Users, "");
+    Look(form, "groupform");
     auto* name = form.findChild<QLineEdit*>("GroupEdit");
     name->setText(" Work ");
     emit name->editingFinished();
