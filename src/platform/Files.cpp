@@ -98,7 +98,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     WriteFileAtomically(path, std::vector<std::string_view>{bytes});
 }
 
-void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces) {
+void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                         int wanted) {
     std::string temp = FolderOf(path) + "." + NameOf(path) + ".XXXXXX";
     Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
@@ -119,7 +120,9 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
         }
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat old {};
-    const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const mode_t mode = wanted >= 0                     ? mode_t(wanted)
+                        : stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                        : 0644;
     if (fchmod(fd.get(), mode) != 0 || fsync(fd.get()) != 0)
         fail(errno);
     if (close(fd.release()) != 0)

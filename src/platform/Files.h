@@ -18,7 +18,9 @@ std::string ReadWholeFile(const std::string& path); // throws FileError
 std::string ReadFileHead(const std::string& path, size_t count);
 void WriteFileAtomically(const std::string& path, std::string_view bytes); // throws FileError
 // The same for a file made of pieces, written one after another without joining them.
-void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces);
+// mode: the new file's permissions (-1: those of the file replaced, or 0644).
+void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                         int mode = -1);
 // Renames a file that failed to load to "<name>.damaged" ("<name>.N.damaged" when that
 // exists) and returns the new path; empty when there was nothing to move.
 std::string KeepAside(const std::string& path);

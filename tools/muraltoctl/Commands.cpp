@@ -2,6 +2,7 @@
 
 #include "DecorCommands.h"
 #include "EffectCommands.h"
+#include "ScriptCommands.h"
 #include "Support.h"
 
 #include "base/Numbers.h"
@@ -912,6 +913,19 @@ const std::vector<Command> kCommands = {
      "(added), \"* KEY\\NAME\" (changed), \"- KEY\\NAME\" (removed); --dry-run only prints them; "
      "a damaged file or one that is not a backup of Muralto changes nothing",
      &RegistryRestore},
+    {"script check", "FILE",
+     "parse a start-up script and print its items, one a line: COMMAND, then its parameters, "
+     "tab-separated; then each option line as \"option\", a tab, the line; or say why the "
+     "script is ignored",
+     &ScriptCheck},
+    {"script compile", "FILE -o OUT",
+     "compile a start-up script into a launcher program OUT (mode 755), as the compiler "
+     "dialog does; OUT is written whole or not at all",
+     &ScriptCompile},
+    {"script dump", "FILE",
+     "print the script a launcher (or a bare compiled form) carries, as script check prints "
+     "it; a damaged form is reported with what is wrong and where",
+     &ScriptDump},
     {"group list", "",
      "the user groups: NAME, USER, COMMENT and \"*\" for the group in use, tab-separated",
      &GroupList},
