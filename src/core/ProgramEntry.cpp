@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
+#include "script/CofComp.h"
 #include "settings/Options.h"
 #include "settings/UserEdit.h"
 
@@ -45,6 +46,33 @@ void ChooseDisplayPlatform() {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// The scripts of "/COF" (when the file exists) and then "/LIB" (when it is a launcher of
+// ours): only "LOGINUSER" acts, then the option lines join the command line. True when a
+// script ran.
+bool RunEarlyScriptPass() {
+    const TCommandOptions& options = CommandOptions();
+    std::vector<TCommandScript> scripts;
+    if (!options.ScriptFile.empty()) {
+        TCommandScript script;
+        if (script.LoadScript(options.ScriptFile))
+            scripts.push_back(std::move(script));
+    }
+    if (!options.LauncherFile.empty()) {
+        TCommandScript script;
+        std::string why;
+        if (ReadLauncherScript(options.LauncherFile, script, why))
+            scripts.push_back(std::move(script));
+        else
+            std::fprintf(stderr, "muralto: %s; no script\n", why.c_str());
+    }
+    for (TCommandScript& script : scripts) {
+        script.SetHandler(smLoginUser, [](const std::string& group) { LoginUser(group); });
+        script.Execute();
+        script.ApplyOptions([](const std::string& line) { ParamOption().AddParam(line); });
+    }
+    return !scripts.empty();
+}
+
 } // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -66,6 +94,16 @@ int RunProgram(int argc, char** argv) {
     const bool silent = CommandOptions().NoStartupWindows && CommandOptions().AutoExit;
     if (!silent)
         UseDesktopServices();
+
+    // The early pass of a start-up script: its group is chosen and its option lines count
+    // from here on. A damaged script ends the program with what is wrong.
+    try {
+        if (RunEarlyScriptPass())
+            CommandOptions() = ReadCommandOptions(ParamOption());
+    } catch (const std::exception& e) {
+        Platform().prompt->ShowError(e.what());
+        return 1;
+    }
 
     if (!CheckSingleInstance(CommandOptions().SkipInstanceCheck))
         return 0;

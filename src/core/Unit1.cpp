@@ -4,6 +4,7 @@
 #include "SplashEx.h"
 #include "WavPlay.h"
 #include "buffer/BufWin.h"
+#include "buffer/DataInf.h"
 #include "buffer/MWBuf.h"
 #include "buffer/MoniDlg.h"
 #include "buffer/PrgDlg.h"
@@ -13,9 +14,11 @@
 #include "core/DataFiles.h"
 #include "decor/OptList.h"
 #include "effects/EffectList.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
+#include "script/CofComp.h"
 #include "settings/AllSetDlg.h"
 #include "settings/DateFormat.h"
 #include "settings/GlobalEditUnit.h"
@@ -175,7 +178,7 @@ void TMTOwner::BuildPopupMenu() {
     AddMenuItem(tools, "ユーザー情報 ...", &TMTOwner::N11Click);
     AddMenuItem(tools, "バックアップ ...", &TMTOwner::N7Click);
     AddMenuItem(tools, "復元 ...", &TMTOwner::RestoreClick);
-    AddMenuItem(tools, "コンパイラ ...", nullptr);
+    AddMenuItem(tools, "コンパイラ ...", &TMTOwner::CompilerClick);
     AddMenuItem(m, "終了(&X)", &TMTOwner::ExitButtonClick);
 }
 
@@ -506,6 +509,13 @@ void TMTOwner::RestoreClick() {
     });
 }
 
+void TMTOwner::CompilerClick() {
+    RunModal([this] {
+        TCompiler dialog(this);
+        dialog.exec();
+    });
+}
+
 void TMTOwner::About2Click() {
     TSplashEx::ShowAbout(true);
 }
@@ -680,6 +690,79 @@ void TMTOwner::ShowTrayOrBar() {
     setVisible(Setting().SystemBool(sbShowMainWindow) || trayMissing);
 }
 
+namespace {
+
+// The files of a folder (and its sub-folders) that a buffer takes and does not hold yet.
+void RegisterFolderFiles(TCustomFileBuffer& buffer, const std::string& folder, bool subFolders) {
+    std::vector<std::string> names;
+    for (std::string& file : ListFiles(folder, subFolders))
+        if (buffer.Extention.Accepts(file) && buffer.IndexOf(file) < 0)
+            names.push_back(std::move(file));
+    buffer.AddFiles(names, nullptr);
+}
+
+} // namespace
+
+void TMTOwner::RunStartupScript() {
+    const TCommandOptions& options = CommandOptions();
+    TCommandScript script;
+    std::string why;
+    bool loaded = false;
+    if (!options.LauncherFile.empty()) {
+        loaded = ReadLauncherScript(options.LauncherFile, script, why);
+    } else if (!options.ScriptFile.empty()) {
+        loaded = script.LoadScript(options.ScriptFile);
+    }
+    if (!loaded)
+        return;
+    // "W", "T" and "S": the wallpaper, texture and sound parts of a folder scan.
+    auto scan = [](bool wallpapers, bool textures, bool sounds, bool subFolders) {
+        return [=](const std::string& folder) {
+            if (wallpapers)
+                WallpaperBuffer().AddFolderFiles(folder, subFolders, false,
+                                                 Setting().DefaultShowStyle, true,
+                                                 CommandOptions().FromStock, nullptr);
+            if (sounds)
+                RegisterFolderFiles(WaveBuffer(), folder, subFolders);
+            if (textures)
+                RegisterFolderFiles(TextuerBuffer(), folder, subFolders);
+        };
+    };
+    for (const bool sub : {false, true}) {
+        script.SetHandler(sub ? smFolderScanEx : smFolderScan, scan(true, true, true, sub));
+        script.SetHandler(sub ? smW_FolderScanEx : smW_FolderScan, scan(true, false, false, sub));
+        script.SetHandler(sub ? smT_FolderScanEx : smT_FolderScan, scan(false, true, false, sub));
+        script.SetHandler(sub ? smS_FolderScanEx : smS_FolderScan, scan(false, false, true, sub));
+    }
+    auto dropGone = [](std::initializer_list<TCustomFileBuffer*> buffers) {
+        return [buffers = std::vector<TCustomFileBuffer*>(buffers)](const std::string&) {
+            for (TCustomFileBuffer* buffer : buffers)
+                buffer->FindExists(nullptr);
+        };
+    };
+    script.SetHandler(smFileExists,
+                      dropGone({&WallpaperBuffer(), &WaveBuffer(), &TextuerBuffer()}));
+    script.SetHandler(smW_FileExists, dropGone({&WallpaperBuffer()}));
+    script.SetHandler(smT_FileExists, dropGone({&TextuerBuffer()}));
+    script.SetHandler(smS_FileExists, dropGone({&WaveBuffer()}));
+    script.SetHandler(smHideWindow, [this](const std::string&) {
+        Setting().SetSystemBool(sbShowMainWindow, false);
+        hide();
+    });
+    script.SetHandler(smSetDefaultData, [](const std::string&) {
+        ParamOption().AddParam("/DEF");
+        CommandOptions().DefaultData = true;
+        Setting().BuildDefaultData(true);
+        SetDefaultDataMode(true);
+    });
+    script.SetCacheCompressRateHandler([](int quality) { Setting().Quality = quality; });
+    script.SetHandler(smWatchingScan, [](const std::string&) {
+        for (const std::string& folder : WallpaperBuffer().Monitoring.SortedFolders())
+            WallpaperBuffer().FolderChanged(folder);
+    });
+    ChangeData([&] { script.Execute(); });
+}
+
 void TMTOwner::RunFormCreate() {
     TSetting& s = Setting();
     const TCommandOptions& options = CommandOptions();
@@ -709,6 +792,8 @@ void TMTOwner::RunFormCreate() {
                                             CommandOptions().FromStock);
         });
     };
+
+    RunStartupScript();
 
     const bool changeAtStart = s.SystemBool(sbChangeAtStartup) || options.ChangeAtStart;
     if (autoExit && AutoExitCountdown()) {

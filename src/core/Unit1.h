@@ -91,6 +91,7 @@ public:
     void N11Click(); // user groups
     void N7Click();  // registry backup
     void RestoreClick();
+    void CompilerClick();
     void BufWinButtonClick();
     void About2Click();
     void EffectLibrarys1Click();
@@ -108,6 +109,8 @@ protected:
 
 private:
     void RunFormCreate();
+    // The second pass of a start-up script: every command but "LOGINUSER" acts.
+    void RunStartupScript();
     void SlowStart();
     bool AutoExitCountdown();
     void BuildPopupMenu();

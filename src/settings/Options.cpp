@@ -798,6 +798,10 @@ void TSetting::SetProcLevel(uint8_t level) {
     ApplyProcLevel(level);
 }
 
+void LoginUser(const std::string& group) {
+    TQXRegistry(RegistryRoot::CurrentUser, UsersKey()).WriteString("", "CurrentUser", group);
+}
+
 TSetting& Setting() {
     return Current<TSetting>("the settings");
 }

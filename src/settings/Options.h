@@ -193,6 +193,8 @@ public:
 
 // The one settings store of the run.
 TSetting& Setting();
+// The start-up script's "LOGINUSER": the group the store will load, written before it loads.
+void LoginUser(const std::string& group);
 
 // Every per-group value by its registry name, for tools that list and change them.
 struct TSettingInfo {
