@@ -1,4 +1,6 @@
 #include "FuzzTargets.h"
+#include "base/ComponentStream.h"
+#include "script/CmdScript.h"
 
 #include "decor/OptList.h"
 #include "effects/EffectList.h"
@@ -94,6 +96,19 @@ int FuzzIconFile(const uint8_t* data, size_t size) {
     BitmapPtr bitmap;
     std::string why;
     DecodeIcon(data, size, bitmap, why);
+    return 0;
+}
+
+int FuzzCompiledScript(const uint8_t* data, size_t size) {
+    TMemoryStream stream(std::string(reinterpret_cast<const char*>(data), size));
+    TCommandScript script;
+    try {
+        script.LoadCompiled(stream);
+    } catch (const EStreamFormat&) {
+        return 0;
+    }
+    TMemoryStream written;
+    script.SaveCompiled(written);
     return 0;
 }
 

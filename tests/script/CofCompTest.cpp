@@ -7,6 +7,12 @@
 #include "platform/SharedLibrary.h"
 #include "script/RunFile.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -78,6 +84,36 @@ TEST_F(CofCompTest, FilesThatAreNotOurLaunchersAreNeverLoaded) {
         EXPECT_FALSE(ReadLauncherScript(file, script, why)) << file;
         EXPECT_NE(why.find("is not a launcher made by this Muralto"), std::string::npos) << why;
     }
+}
+
+// The dialog proposes the output beside the script, keeps what is typed as typed (case
+// included) and compiles as the function does.
+TEST_F(CofCompTest, TheCompilerDialogKeepsTheOutputAsTyped) {
+    const std::string source = home / "Start.txt";
+    test::WriteFile(source, "#\r\n#MURALTO\r\n#\r\n!HIDEWINDOW;\r\n");
+    TCompiler dialog;
+    dialog.SetSource(QString::fromStdString(source));
+    auto* output = dialog.findChild<QLineEdit*>("OutputEdit");
+    EXPECT_EQ(output->text().toStdString(), home / "Start");
+    dialog.SetOutput(QString::fromStdString(home / "MyLauncher"));
+    EXPECT_EQ(output->text().toStdString(), home / "MyLauncher");
+    EXPECT_EQ(output->toolTip(), output->text());
+    const QString folder = qEnvironmentVariable("MURALTO_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        dialog.show();
+        dialog.grab().save(folder + "/compiler.png");
+    }
+    QString said;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    dialog.findChild<QPushButton*>("CompileButton")->click();
+    EXPECT_EQ(said, "コンパイル終了");
+    EXPECT_EQ(test::ReadFile(home / "MyLauncher").substr(0, RunFileBytes().size()),
+              std::string(RunFileBytes()));
 }
 
 } // namespace
