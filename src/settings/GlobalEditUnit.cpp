@@ -13,18 +13,6 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The format fields and the names they stand for, in the form's order.
-const std::pair<const char*, std::string TFormatNames::*> kFormats[] = {
-    {"ShortDateFormat", &TFormatNames::ShortDateFormat},
-    {"LongDateFormat", &TFormatNames::LongDateFormat},
-    {"ShortTimeFormat", &TFormatNames::ShortTimeFormat},
-    {"LongTimeFormat", &TFormatNames::LongTimeFormat},
-    {"TimeAMString", &TFormatNames::TimeAMString},
-    {"TimePMString", &TFormatNames::TimePMString},
-    {"DateSeparator", &TFormatNames::DateSeparator},
-    {"TimeSeparator", &TFormatNames::TimeSeparator},
-};
-
 void SetUpGrid(QTableWidget* grid, const QStringList& columns, const QStringList& rows) {
     grid->setColumnCount(int(columns.size()));
     grid->setRowCount(int(rows.size()));
@@ -80,7 +68,7 @@ void TGlobalEdit::ShowNames(const TFormatNames& names) {
 }
 
 void TGlobalEdit::ShowFormats(const TFormatNames& names) {
-    for (const auto& [field, member] : kFormats)
+    for (const auto& [field, member] : kFormatFields)
         findChild<QLineEdit*>(QString(field) + "Edit")->setText(Q(names.*member));
 }
 
@@ -142,7 +130,7 @@ void TGlobalEdit::OkClick() {
     FromRow(ui_->DayGrid, 2, names.CalendarDayNames);
     FromRow(ui_->MonthGrid, 0, names.ShortMonthNames);
     FromRow(ui_->MonthGrid, 1, names.LongMonthNames);
-    for (const auto& [field, member] : kFormats)
+    for (const auto& [field, member] : kFormatFields)
         names.*member = findChild<QLineEdit*>(QString(field) + "Edit")->text().toStdString();
     accept();
 }

@@ -22,6 +22,17 @@
 namespace muralto {
 
 const char* const kProductKey = "Software\\Heliodor\\Muralto";
+const std::array<TFormatField, 8> kFormatFields = {{
+    {"DateSeparator", &TFormatNames::DateSeparator},
+    {"ShortDateFormat", &TFormatNames::ShortDateFormat},
+    {"LongDateFormat", &TFormatNames::LongDateFormat},
+    {"TimeSeparator", &TFormatNames::TimeSeparator},
+    {"TimeAMString", &TFormatNames::TimeAMString},
+    {"TimePMString", &TFormatNames::TimePMString},
+    {"ShortTimeFormat", &TFormatNames::ShortTimeFormat},
+    {"LongTimeFormat", &TFormatNames::LongTimeFormat},
+}};
+
 const char* const kToolButtonNames[13] = {"非表示",
                                           "終了",
                                           "タイマー常駐",
@@ -393,17 +404,7 @@ std::vector<ValueRow> BuildTable() {
         t.push_back(names("LMN" + n, &TFormatNames::LongMonthNames, m));
     }
     // The formats default to the values in use.
-    const std::pair<const char*, std::string TFormatNames::*> formats[] = {
-        {"DateSeparator", &TFormatNames::DateSeparator},
-        {"ShortDateFormat", &TFormatNames::ShortDateFormat},
-        {"LongDateFormat", &TFormatNames::LongDateFormat},
-        {"TimeSeparator", &TFormatNames::TimeSeparator},
-        {"TimeAMString", &TFormatNames::TimeAMString},
-        {"TimePMString", &TFormatNames::TimePMString},
-        {"ShortTimeFormat", &TFormatNames::ShortTimeFormat},
-        {"LongTimeFormat", &TFormatNames::LongTimeFormat},
-    };
-    for (const auto& [key, member] : formats) {
+    for (const auto& [key, member] : kFormatFields) {
         auto current = [member = member]() -> std::string& { return FormatNames().*member; };
         t.push_back(Row<TextKind>(
             G, key, [current](TSetting&) -> std::string& { return current(); }, current, false));

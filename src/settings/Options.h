@@ -68,6 +68,12 @@ struct TFormatNames {
     TFormatNames();
 };
 TFormatNames& FormatNames();
+// The formats by their names in "Setting\GDS", in the order they are stored.
+struct TFormatField {
+    const char* name;
+    std::string TFormatNames::*member;
+};
+extern const std::array<TFormatField, 8> kFormatFields;
 
 class TSetting {
 public:
