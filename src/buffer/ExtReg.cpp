@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
+#include <set>
 
 namespace muralto {
 
@@ -128,7 +128,10 @@ void TExtention::ListFilesByFolder(
     // Sub-folders depth-first in pre-order, each folder read once: its own files are handed
     // over before its sub-folders are read. A folder reached again through a link is left
     // out, so a loop of links ends.
-    std::unordered_set<std::string> seen{RealFolder(WithSlash(folder))};
+    // One stat a folder: resolving each path (as realpath does) costs a call per component.
+    std::set<FolderId> seen;
+    if (const auto id = IdOfFolder(folder))
+        seen.insert(*id);
     std::vector<std::string> pending{WithSlash(folder)};
     std::vector<std::string> files;
     while (!pending.empty()) {
@@ -140,7 +143,7 @@ void TExtention::ListFilesByFolder(
             if (e.folder && Wanted(e, DirAttr))
                 children.push_back(current + e.name + "/");
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (seen.insert(RealFolder(*it)).second)
+            if (const auto id = IdOfFolder(*it); id && seen.insert(*id).second)
                 pending.push_back(*it);
         files.clear();
         Collect(current, listing, files);

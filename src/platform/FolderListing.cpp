@@ -44,6 +44,13 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
     return entries;
 }
 
+std::optional<FolderId> IdOfFolder(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FolderId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 std::vector<std::string> ListFiles(const std::string& folder, bool subFolders) {
     std::vector<std::string> files;
     std::vector<std::string> pending{folder.empty() || folder.back() == '/' ? folder
