@@ -90,13 +90,14 @@ protected:
 struct NextBox {
     std::vector<QMessageBox::StandardButton> answers;
     QStringList texts;
-    QString text; // the first box's
+    QString text;  // the first box's
+    QObject alive; // owns the pending timer: it ends with the helper, also when no box came
     explicit NextBox(QMessageBox::StandardButton answer) : NextBox(std::vector{answer}) {}
     explicit NextBox(std::vector<QMessageBox::StandardButton> all) : answers(std::move(all)) {
         Next();
     }
     void Next() {
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, &alive, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || answers.empty())
                 return;
@@ -571,9 +572,9 @@ TEST_F(GroupDialogTest, WithoutGroupsTheDialogStaysOpenUntilOneIsMade) {
     }
     ASSERT_EQ(Setting().Users.Count(), 0);
     {
-        NextBox boxes({QMessageBox::Ok, QMessageBox::Ok});
+        NextBox box(QMessageBox::Ok);
         dialog.OkClick();
-        EXPECT_EQ(boxes.texts.value(0), "ユーザーグループを選択して下さい。");
+        EXPECT_EQ(box.text, "ユーザーグループを選択して下さい。");
     }
     {
         NextBox box(QMessageBox::Ok);
