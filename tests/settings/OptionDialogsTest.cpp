@@ -263,6 +263,50 @@ TEST_F(OptionDialogsTest, TheSoundListRegistersRemovesAndClearsThroughItsBuffer)
     EXPECT_FALSE(dialog.findChild<QPushButton*>("TextureAddButton")->isEnabled());
 }
 
+TEST_F(OptionDialogsTest, EachDefaultsControlReachesItsStoredValue) {
+    const struct {
+        const char* control;
+        QVariant value;
+        const char* stored;
+    } cases[] = {
+        {"ShowStyleCombo", 3, "\"DefaultShowStyle\"=hex:03"},
+        {"ResizeStyleCombo", 3, "\"DefaultResizeStyle\"=hex:04"},
+        {"SoundCheck", true, "\"SystemBools\"=hex:01,44,00,00"},
+        {"SoundRandomCheck", true, "\"SystemBools\"=hex:01,84,00,00"},
+        {"WaveFileEdit", "/s/a.wav", "\"DefaultWaveFile\"=\"/s/a.wav\""},
+        {"CalendarTypeCombo", 1, "\"DefaultCalenderType\"=hex:01"},
+        {"CalendarPatternCombo", 1, "\"DefaultCalenderPattern\"=\"Week\""},
+        {"DateTypeCombo", 2, "\"DefaultAnnoDominiType\"=hex:02"},
+        {"FileNameTypeCombo", 2, "\"DefaultDrawFileNameType\"=hex:02"},
+        {"EffectTypeCombo", 3, "\"DefaultEffectType\"=hex:03"},
+        {"BrightnessSpin", -40, "\"DefaultBrightness\"=hex:d8"},
+        {"ContrastSpin", 100, "\"DefaultContrast\"=hex:64"},
+        {"TextureEdit", "/t/w.bmp", "\"DefaultTextuerFile\"=\"/t/w.bmp\""},
+        {"TextureRandomCheck", true, "\"SystemBools\"=hex:01,04,01,00"},
+        {"TransColorCheck", true, "\"SystemBools\"=hex:01,04,02,00"},
+        {"TransPosCombo", 4, "\"DefaultTransPos\"=hex:04"},
+        {"BackColorCheck", true, "\"SystemBools\"=hex:01,04,10,00"},
+    };
+    TOptionServices services;
+    services.PatternNames = [](TPatternKind kind) {
+        return kind == pkCalendar ? std::vector<std::string>{"Month", "Week"}
+                                  : std::vector<std::string>{"Default Pattern"};
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        TAllSettingDlg dialog(Setting(), services);
+        Set(dialog.findChild<QWidget*>(c.control), c.value);
+        dialog.findChild<QPushButton*>("OKButton")->click();
+        EXPECT_NE(Export().find(c.stored), std::string::npos) << c.control << ": " << c.stored;
+    }
+    Fresh();
+    const std::string before = Export();
+    TAllSettingDlg dialog(Setting(), services);
+    Set(dialog.findChild<QWidget*>("ShowStyleCombo"), 4);
+    dialog.findChild<QPushButton*>("CancelButton")->click();
+    EXPECT_EQ(Export(), before);
+}
+
 TEST_F(OptionDialogsTest, DefaultsReachTheStoreAndADeletedPatternBecomesEmpty) {
     Setting().DefaultCalenderPattern = "Gone";
     Setting().DefaultEffectType = 1;
