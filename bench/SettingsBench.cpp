@@ -44,6 +44,17 @@ void BM_RegistryWriteValue(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistryWriteValue)->Unit(benchmark::kMicrosecond);
 
+// Opening the settings database, as every start of the program and of muraltoctl does.
+void BM_RegistryOpen(benchmark::State& state) {
+    PrepareRegistry();
+    const std::string path = Registry::DefaultPath();
+    for (auto _ : state) {
+        Registry registry(path);
+        benchmark::DoNotOptimize(&registry);
+    }
+}
+BENCHMARK(BM_RegistryOpen)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace muralto::bench
 
