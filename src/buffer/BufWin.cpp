@@ -2,6 +2,7 @@
 
 #include "PrgDlg.h"
 #include "controls/ResourceLibrary.h"
+#include "platform/DroppedFiles.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -831,16 +832,6 @@ void TBufForm1::DropFiles(const std::vector<std::string>& paths, QTreeWidgetItem
     }
 }
 
-namespace {
-
-// A dropped file's path as the file system spells it: a name that is not UTF-8 stays
-// percent-encoded in the URL, and toLocalFile() would turn its bytes into U+FFFD.
-std::string DroppedPath(const QUrl& url) {
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-}
-
-} // namespace
-
 void TBufForm1::DropTextureFiles(const std::vector<std::string>& paths) {
     RegisterBufferFiles(this, TextuerBuffer(), ExpandFolders(paths));
     RefreshSideLists();
@@ -1137,10 +1128,7 @@ bool TBufForm1::eventFilter(QObject* watched, QEvent* event) {
     drop->acceptProposedAction();
     if (type != QEvent::Drop)
         return true;
-    std::vector<std::string> paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths.push_back(DroppedPath(url));
+    const std::vector<std::string> paths = DroppedPaths(*mime);
     try {
         if (tree) {
             if (rows)

@@ -131,6 +131,13 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
         fail(errno);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string KeepAside(const std::string& path) {
     if (!FileExists(path))
         return {};

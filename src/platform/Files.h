@@ -52,6 +52,8 @@ struct FileStamp {
 };
 FileStamp StampOf(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
+// Whether two paths reach the same file (links and other spellings included).
+bool SameFile(const std::string& a, const std::string& b);
 // Moves a file or folder to the desktop's Trash; false when that failed.
 bool MoveToTrash(const std::string& path);
 

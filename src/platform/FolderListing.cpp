@@ -56,12 +56,12 @@ std::vector<std::string> ListFiles(const std::string& folder, bool subFolders) {
     std::vector<std::string> pending{folder.empty() || folder.back() == '/' ? folder
                                                                             : folder + '/'};
     // Linked folders are followed once: a link back up the tree must not loop.
-    std::set<std::pair<dev_t, ino_t>> visited;
+    std::set<FolderId> visited;
     while (!pending.empty()) {
         const std::string current = pending.back();
         pending.pop_back();
-        struct stat st {};
-        if (stat(current.c_str(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second)
+        const auto id = IdOfFolder(current);
+        if (!id || !visited.insert(*id).second)
             continue;
         std::vector<std::string> children;
         for (const FolderEntry& entry : ListFolder(current)) {

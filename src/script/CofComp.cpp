@@ -10,21 +10,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include <sys/stat.h>
-
 namespace muralto {
 
 namespace {
 
 // A launcher with a script is small; anything far larger is no launcher of ours.
 constexpr size_t kMaxLauncherBytes = 64u << 20;
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "GlobalEditUnit.h"
 #include "SettingBind.h"
 #include "desktop/DeskTop.h"
+#include "platform/DroppedFiles.h"
 #include "ui_OptDlg.h"
 
 #include <QDropEvent>
@@ -69,15 +70,6 @@ void SetControl(QWidget* control, int value) {
         combo->setCurrentIndex(value);
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->clear();
-}
-
-std::vector<std::string> LocalPaths(const QMimeData* mime) {
-    std::vector<std::string> paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
-                                .toStdString());
-    return paths;
 }
 
 } // namespace
@@ -322,7 +314,7 @@ bool TOptionDlg::eventFilter(QObject* watched, QEvent* event) {
     }
     drop->acceptProposedAction();
     if (type == QEvent::Drop)
-        AddFiles(textures, LocalPaths(drop->mimeData()));
+        AddFiles(textures, DroppedPaths(*drop->mimeData()));
     return true;
 }
 
