@@ -258,9 +258,7 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
         QFileDialog dialog(this, "画像ファイルを開く");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setNameFilter("画像ファイル (" +
-                             QString::fromStdString(WallpaperBuffer().Mask()).replace(';', ' ') +
-                             ")");
+        dialog.setNameFilter(PictureFileFilter(WallpaperBuffer().Mask()));
         auto* combo = new QComboBox(&dialog);
         combo->addItems(QString("Default\r\nNormal / Cetner\r\nNormal / Tile\r\nResize / Center\r\n"
                                 "Resize / Tile\r\nRandom\r\nStock")

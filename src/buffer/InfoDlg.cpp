@@ -211,10 +211,8 @@ void TFileInfoDlg::Connect() {
         Changed([&](TDataInf& d) { d.TextuerFile = ui_->TextureEdit->text().toStdString(); });
     });
     connect(ui_->TextureBrowse, &QToolButton::clicked, this, [this] {
-        const QString file = ChooseFile(
-            "テクスチャファイルを選択",
-            "画像ファイル (" + QString::fromStdString(WallpaperBuffer().Mask()).replace(';', ' ') +
-                ")");
+        const QString file =
+            ChooseFile("テクスチャファイルを選択", PictureFileFilter(WallpaperBuffer().Mask()));
         if (file.isEmpty())
             return;
         ui_->TextureEdit->setText(file);

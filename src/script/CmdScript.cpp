@@ -84,6 +84,13 @@ bool ParseCommand(const std::string& line, TScriptItem& item) {
     return false;
 }
 
+void WriteStrings(TComponentWriter& writer, const std::vector<std::string>& strings) {
+    writer.WriteTag(TValueTag::List);
+    for (const std::string& text : strings)
+        writer.WriteString(text);
+    writer.WriteTag(TValueTag::Null);
+}
+
 void ReadStrings(TComponentReader& reader, std::vector<std::string>& into, const char* what) {
     reader.ReadTag(TValueTag::List, what);
     into.clear();
@@ -206,10 +213,7 @@ void TCommandScript::SaveCompiled(TMemoryStream& stream) const {
         writer.WriteTag(TValueTag::List);
         if (!item.Param.empty()) {
             writer.WriteShortString("ScriptData.Param.Strings");
-            writer.WriteTag(TValueTag::List);
-            for (const std::string& param : item.Param)
-                writer.WriteString(param);
-            writer.WriteTag(TValueTag::Null);
+            WriteStrings(writer, item.Param);
         }
         writer.WriteShortString("ScriptData.Method");
         writer.WriteIdent(MethodName(item.Method));
@@ -218,10 +222,7 @@ void TCommandScript::SaveCompiled(TMemoryStream& stream) const {
     writer.WriteTag(TValueTag::Null);
     if (!container_.Commands.empty()) {
         writer.WriteShortString("Commands.Strings");
-        writer.WriteTag(TValueTag::List);
-        for (const std::string& line : container_.Commands)
-            writer.WriteString(line);
-        writer.WriteTag(TValueTag::Null);
+        WriteStrings(writer, container_.Commands);
     }
     writer.WriteTag(TValueTag::Null);
     writer.WriteTag(TValueTag::Null);

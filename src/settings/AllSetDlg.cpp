@@ -68,11 +68,9 @@ TAllSettingDlg::TAllSettingDlg(TSetting& setting, TOptionServices services, QWid
             ui_->WaveFileEdit->setText(file);
     });
     connect(ui_->TextureButton, &QToolButton::clicked, this, [this] {
-        QString mask = services_.PictureMask
-                           ? QString::fromStdString(services_.PictureMask()).replace(';', ' ')
-                           : QString("*");
-        const QString file = QFileDialog::getOpenFileName(this, QString(), ui_->TextureEdit->text(),
-                                                          "画像ファイル (" + mask + ")");
+        const QString file = QFileDialog::getOpenFileName(
+            this, QString(), ui_->TextureEdit->text(),
+            PictureFileFilter(services_.PictureMask ? services_.PictureMask() : ""));
         if (!file.isEmpty())
             ui_->TextureEdit->setText(file);
     });

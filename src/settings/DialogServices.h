@@ -16,6 +16,13 @@ namespace muralto {
 // Pattern kinds of the attribute tabs, in tab order after the show styles.
 enum TPatternKind { pkCalendar, pkFileName, pkDate, pkEffect };
 
+// The file dialogs' filter of picture files for a mask: "*.bmp;*.jpg" gives
+// "画像ファイル (*.bmp *.jpg)"; no mask gives every file.
+inline QString PictureFileFilter(const std::string& mask) {
+    return "画像ファイル (" +
+           (mask.empty() ? QString("*") : QString::fromStdString(mask)).replace(';', ' ') + ")";
+}
+
 // A registered-file buffer as a list: its files, and additions (files and folders, searched
 // with their sub-folders, in the progress window), removals and clearing.
 struct TFileListServices {

@@ -129,11 +129,8 @@ TOptionDlg::TOptionDlg(TSetting& setting, TOptionServices services, QWidget* par
         connect(findChild<QPushButton*>(prefix + "AddButton"), &QPushButton::clicked, this,
                 [this, textures] {
                     const QString filter =
-                        textures ? "画像ファイル (" +
-                                       QString::fromStdString(
-                                           services_.PictureMask ? services_.PictureMask() : "*")
-                                           .replace(';', ' ') +
-                                       ")"
+                        textures ? PictureFileFilter(services_.PictureMask ? services_.PictureMask()
+                                                                           : "")
                                  : QString("Wave File(*.wav)");
                     std::vector<std::string> paths;
                     for (const QString& file :
