@@ -17,11 +17,15 @@ namespace {
 // A launcher with a script is small; anything far larger is no launcher of ours.
 constexpr size_t kMaxLauncherBytes = 64u << 20;
 
+std::string ScriptMissing(const std::string& script) {
+    return script + "\r\nは存在しません。";
+}
+
 } // namespace
 
 std::string CompileScript(const std::string& script, const std::string& output) {
     if (!FileExists(script))
-        throw Exception(script + "\r\nは存在しません。");
+        throw Exception(ScriptMissing(script));
     if (SameFile(script, output))
         throw Exception(output + "\r\nはソースファイルです。別の作成ファイルを指定して下さい。");
     // The script is read before the output is touched.
@@ -125,8 +129,7 @@ void TCompiler::CompileClick() {
     const std::string source = ui_->SourceEdit->text().toStdString();
     const std::string output = ui_->OutputEdit->text().toStdString();
     if (!FileExists(source)) {
-        QMessageBox::critical(this, "Muralto",
-                              QString::fromStdString(source + "\r\nは存在しません。"));
+        QMessageBox::critical(this, "Muralto", QString::fromStdString(ScriptMissing(source)));
         return;
     }
     if (output.empty())
