@@ -1,6 +1,6 @@
 #include "JpegCodec.h"
 
-#include "Resize32.h"
+#include "ScaledRows.h"
 #include "platform/Files.h"
 
 #include <jpeglib.h>
@@ -15,8 +15,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace muralto {
 
@@ -140,14 +138,10 @@ BitmapPtr Orient(BitmapPtr source, int orientation) {
     return out;
 }
 
-// The smallest decode scale (in eighths) that still leaves at least the size asked for.
-unsigned ScaleNumerator(unsigned w, unsigned h, const TLoadHint& hint, bool swapped) {
-    if (hint.fitWidth < 1 || hint.fitHeight < 1)
-        return 8;
-    const unsigned fw = unsigned(swapped ? hint.fitHeight : hint.fitWidth);
-    const unsigned fh = unsigned(swapped ? hint.fitWidth : hint.fitHeight);
+// The smallest decode scale (in eighths) that still leaves at least the size wished for.
+unsigned ScaleNumerator(unsigned w, unsigned h, int wishWidth, int wishHeight) {
     for (unsigned m = 1; m < 8; ++m)
-        if ((w * m + 7) / 8 >= fw && (h * m + 7) / 8 >= fh)
+        if ((w * m + 7) / 8 >= unsigned(wishWidth) && (h * m + 7) / 8 >= unsigned(wishHeight))
             return m;
     return 8;
 }
@@ -177,21 +171,23 @@ int JpegOrientation(const uint8_t* data, size_t size) {
 int DecodeJpeg(const uint8_t* data, size_t size, const TLoadHint& hint, BitmapPtr& bitmap,
                std::string& why) {
     const int orientation = JpegOrientation(data, size);
+    // A picture stored on its side is scaled before it is turned: to the turned size.
+    TLoadHint turned = hint;
+    if (orientation >= 5 && hint.fit)
+        turned.fit = [&hint](int w, int h, int& toWidth, int& toHeight) {
+            return hint.fit(h, w, toHeight, toWidth);
+        };
     jpeg_decompress_struct info{};
     ErrorManager error{};
     info.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = ErrorExit;
     error.pub.emit_message = Silence;
     // Changed after setjmp, so volatile: a longjmp must see their latest values.
-    MTBitmap* volatile raw = nullptr;
+    TScaledRows* volatile rows = nullptr;
     std::vector<uint8_t>* volatile cmyk = nullptr;
-    TResize* volatile scaler = nullptr;
-    TResize::Stream* volatile stream = nullptr;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        delete stream; // waits for its thread before the rows go
-        delete scaler;
-        mtgdi_free(raw);
+        delete rows; // stops its scaler before the rows go
         delete cmyk;
         why = error.message;
         return MT_ERR_DAMAGED;
@@ -208,7 +204,10 @@ int DecodeJpeg(const uint8_t* data, size_t size, const TLoadHint& hint, BitmapPt
     }
     const bool inkColours = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = inkColours ? JCS_CMYK : JCS_EXT_BGR;
-    info.scale_num = ScaleNumerator(info.image_width, info.image_height, hint, orientation >= 5);
+    rows = new TScaledRows(orientation >= 5 ? turned : hint);
+    int wishWidth = 0, wishHeight = 0;
+    rows->Wish(int(info.image_width), int(info.image_height), wishWidth, wishHeight);
+    info.scale_num = ScaleNumerator(info.image_width, info.image_height, wishWidth, wishHeight);
     info.scale_denom = 8;
     // A picture that will be shrunk anyway takes the faster transform and upsampling;
     // one shown at its own size is decoded exactly.
@@ -216,28 +215,16 @@ int DecodeJpeg(const uint8_t* data, size_t size, const TLoadHint& hint, BitmapPt
     info.dct_method = shrinking ? JDCT_IFAST : JDCT_ISLOW;
     info.do_fancy_upsampling = shrinking ? FALSE : TRUE;
     jpeg_start_decompress(&info);
-    raw = mtgdi_create(int32_t(info.output_width), int32_t(info.output_height), MT_PF24);
-    if (!raw) {
+    if (!rows->Start(int(info.output_width), int(info.output_height))) {
         jpeg_destroy_decompress(&info);
+        delete rows;
         why = "out of memory";
         return MT_ERR_NO_MEMORY;
     }
     if (inkColours)
         cmyk = new std::vector<uint8_t>(size_t(info.output_width) * 4);
-    // Scaling to the wallpaper's size can run beside the decoding, on the other core.
-    int toWidth = 0, toHeight = 0;
-    if (hint.fit && orientation == 1 && !inkColours &&
-        hint.fit(int(info.output_width), int(info.output_height), toWidth, toHeight) &&
-        (toWidth != int(info.output_width) || toHeight != int(info.output_height))) {
-        scaler = new TResize;
-        stream = scaler->StartStream(raw, toWidth, toHeight, hint.quality).release();
-        if (!stream) { // no scaler module: the picture is scaled later, as usual
-            delete scaler;
-            scaler = nullptr;
-        }
-    }
     while (info.output_scanline < info.output_height) {
-        uint8_t* row = mtgdi_scanline(raw, int32_t(info.output_scanline));
+        uint8_t* row = rows->Row(int(info.output_scanline));
         JSAMPROW target = inkColours ? cmyk->data() : row;
         jpeg_read_scanlines(&info, &target, 1);
         if (inkColours) {
@@ -250,24 +237,13 @@ int DecodeJpeg(const uint8_t* data, size_t size, const TLoadHint& hint, BitmapPt
                 row[3 * x + 2] = uint8_t(p[0] * k / 255);
             }
         }
-        if (stream &&
-            (info.output_scanline % 16 == 0 || info.output_scanline == info.output_height))
-            stream->Feed(int(info.output_scanline));
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     delete cmyk;
-    if (stream) {
-        BitmapPtr scaled = stream->Finish();
-        delete stream;
-        delete scaler;
-        if (scaled) {
-            mtgdi_free(raw);
-            bitmap = std::move(scaled);
-            return MT_OK;
-        }
-    }
-    bitmap = Orient(BitmapPtr(raw), orientation);
+    BitmapPtr read = rows->Finish();
+    delete rows;
+    bitmap = Orient(std::move(read), orientation);
     return bitmap ? MT_OK : MT_ERR_NO_MEMORY;
 }
 

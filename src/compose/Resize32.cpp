@@ -4,11 +4,11 @@
 #include "platform/SharedLibrary.h"
 #include "scaler/resize32.h"
 
-#include <vector>
-
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace muralto {
 
@@ -17,10 +17,6 @@ const char* const kScalerModule = "RESIZE32.so";
 namespace {
 
 using Plan = Resize32Plan;
-using PlanFn = Resize32PlanFn;
-using NeededFn = Resize32RowsNeededFn;
-using RowFn = Resize32RowFn;
-using FreeFn = Resize32FreeFn;
 
 // The module, loaded once for the run: scaling is frequent, and a module that is loaded
 // and unloaded again for every picture gains nothing.
@@ -34,75 +30,132 @@ const SharedLibrary* ScalerModule() {
     return library.get();
 }
 
+// The source rows live in a ring just deep enough for the filter's window and some slack,
+// so the decoder (the caller's thread) and the scaler (a thread of its own) run side by
+// side and a picture that will only be shrunk is never held whole.
 class RowStream final : public TResize::Stream {
 public:
-    RowStream(const SharedLibrary& library, const MTBitmap* source, int width, int height,
-              int quality)
-        : source_(source), out_(mtgdi_create(width, height, MT_PF24)) {
-        plan_ = reinterpret_cast<PlanFn>(library.Symbol("resize32_plan"));
-        needed_ = reinterpret_cast<NeededFn>(library.Symbol("resize32_rows_needed"));
-        row_ = reinterpret_cast<RowFn>(library.Symbol("resize32_row"));
-        free_ = reinterpret_cast<FreeFn>(library.Symbol("resize32_free"));
-        if (!plan_ || !needed_ || !row_ || !free_ || !out_)
+    RowStream(const SharedLibrary& library, int sourceWidth, int sourceHeight, int width,
+              int height, int quality)
+        : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight) {
+        plan_ = reinterpret_cast<Resize32PlanFn>(library.Symbol("resize32_plan"));
+        needed_ = reinterpret_cast<Resize32RowsNeededFn>(library.Symbol("resize32_rows_needed"));
+        first_ = reinterpret_cast<Resize32FirstRowFn>(library.Symbol("resize32_first_row"));
+        row_ = reinterpret_cast<Resize32RowFn>(library.Symbol("resize32_row"));
+        free_ = reinterpret_cast<Resize32FreeFn>(library.Symbol("resize32_free"));
+        if (!plan_ || !needed_ || !first_ || !row_ || !free_)
             return;
-        plan = plan_(mtgdi_width(source), mtgdi_height(source), width, height, quality);
+        out_.reset(mtgdi_create(width, height, MT_PF24));
+        plan = out_ ? plan_(sourceWidth, sourceHeight, width, height, quality) : nullptr;
         if (!plan)
             return;
+        int window = 1;
+        for (int y = 0; y < height; ++y)
+            window = std::max(window, needed_(plan, y) - first_(plan, y));
+        ringRows_ = std::min(sourceHeight, window + kSlack);
+        stride_ = size_t(sourceWidth) * 3;
+        ring_.resize(size_t(ringRows_) * stride_);
+        rows_.assign(size_t(sourceHeight), nullptr);
         worker_ = std::thread([this] { Work(); });
     }
     ~RowStream() override {
-        Feed(mtgdi_height(source_));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            abandoned_ = true;
+        }
+        changed_.notify_all();
         if (worker_.joinable())
             worker_.join();
         if (plan)
             free_(plan);
     }
-    void Feed(int completeRows) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            rows_ = completeRows;
+    bool Ready() const { return plan != nullptr; }
+
+    uint8_t* Row(int y) override {
+        if (y < 0 || y >= sourceHeight_)
+            return nullptr;
+        std::unique_lock<std::mutex> lock(mutex_);
+        complete_ = y;
+        if (scalerWaiting_)
+            changed_.notify_all();
+        // The slot of row y is free once no output row still needs row y - ringRows_.
+        if (y >= lowest_ + ringRows_) {
+            decoderWaiting_ = true;
+            changed_.wait(lock, [&] { return y < lowest_ + ringRows_ || abandoned_; });
+            decoderWaiting_ = false;
         }
-        more_.notify_one();
+        uint8_t* row = ring_.data() + size_t(y % ringRows_) * stride_;
+        rows_[size_t(y)] = row;
+        return row;
     }
     BitmapPtr Finish() override {
-        Feed(mtgdi_height(source_));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            complete_ = sourceHeight_;
+        }
+        changed_.notify_all();
         if (worker_.joinable())
             worker_.join();
-        return plan ? std::move(out_) : nullptr;
+        return std::move(out_);
     }
 
 private:
+    static constexpr int kSlack = 32;
+
     void Work() {
-        const int width = mtgdi_width(source_);
-        std::vector<int32_t> scratch(size_t(width) * 3 + size_t(width) * 3 / 4 + 4);
-        for (int y = 0; y < mtgdi_height(out_.get()); ++y) {
+        std::vector<int32_t> scratch(size_t(sourceWidth_) * 3 + size_t(sourceWidth_) * 3 / 4 + 4);
+        const int height = mtgdi_height(out_.get());
+        for (int y = 0; y < height; ++y) {
             const int needed = needed_(plan, y);
-            std::unique_lock<std::mutex> lock(mutex_);
-            more_.wait(lock, [&] { return rows_ >= needed; });
-            lock.unlock();
-            row_(plan, source_, out_.get(), y, scratch.data());
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (complete_ < needed) {
+                    scalerWaiting_ = true;
+                    changed_.wait(lock, [&] { return complete_ >= needed || abandoned_; });
+                    scalerWaiting_ = false;
+                }
+                if (abandoned_)
+                    return;
+            }
+            row_(plan, rows_.data(), mtgdi_scanline(out_.get(), y), y, scratch.data());
+            const int lowest = y + 1 < height ? first_(plan, y + 1) : sourceHeight_;
+            std::lock_guard<std::mutex> lock(mutex_);
+            lowest_ = lowest;
+            if (decoderWaiting_)
+                changed_.notify_all();
         }
     }
-    const MTBitmap* source_;
+
+    const int sourceWidth_, sourceHeight_;
     BitmapPtr out_;
     Plan* plan = nullptr;
-    PlanFn plan_ = nullptr;
-    NeededFn needed_ = nullptr;
-    RowFn row_ = nullptr;
-    FreeFn free_ = nullptr;
+    Resize32PlanFn plan_ = nullptr;
+    Resize32RowsNeededFn needed_ = nullptr;
+    Resize32FirstRowFn first_ = nullptr;
+    Resize32RowFn row_ = nullptr;
+    Resize32FreeFn free_ = nullptr;
+    int ringRows_ = 0;
+    size_t stride_ = 0;
+    std::vector<uint8_t> ring_;
+    std::vector<const uint8_t*> rows_; // source row -> its slot in the ring
     std::thread worker_;
     std::mutex mutex_;
-    std::condition_variable more_;
-    int rows_ = 0;
+    std::condition_variable changed_;
+    int complete_ = 0, lowest_ = 0;
+    bool scalerWaiting_ = false, decoderWaiting_ = false, abandoned_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<TResize::Stream> TResize::StartStream(const MTBitmap* source, int width, int height,
-                                                      int quality) {
-    if (!library_ || !source || mtgdi_format(source) != MT_PF24 || width < 1 || height < 1)
+std::unique_ptr<TResize::Stream> TResize::StartStream(int sourceWidth, int sourceHeight, int width,
+                                                      int height, int quality) {
+    if (!library_ || sourceWidth < 1 || sourceHeight < 1 || width < 1 || height < 1)
         return nullptr;
-    return std::make_unique<RowStream>(*library_, source, width, height, quality);
+    auto stream =
+        std::make_unique<RowStream>(*library_, sourceWidth, sourceHeight, width, height, quality);
+    if (!stream->Ready())
+        return nullptr;
+    return stream;
 }
 
 TResize::TResize() : library_(ScalerModule()) {

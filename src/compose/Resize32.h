@@ -22,11 +22,12 @@ public:
     // Scales a bitmap (made 24-bit) to exactly width x height; quality 1 or 0.
     bool Resize(BitmapPtr& bitmap, int width, int height, int quality);
 
-    // Scaling that follows a source being filled from the top: Start, then Feed the
-    // number of complete source rows as it grows (from the filling thread), then Finish.
-    // A second thread scales the rows as soon as they are there.
+    // Scaling that follows a decoder: source rows are handed over top first and scaled by
+    // a second thread as soon as the filter has what it needs; only a window of them is
+    // kept. Null without the scaler module or memory.
     class Stream;
-    std::unique_ptr<Stream> StartStream(const MTBitmap* source, int width, int height, int quality);
+    std::unique_ptr<Stream> StartStream(int sourceWidth, int sourceHeight, int width, int height,
+                                        int quality);
 
 private:
     const SharedLibrary* library_ = nullptr;
@@ -36,8 +37,11 @@ private:
 class TResize::Stream {
 public:
     virtual ~Stream() = default;
-    virtual void Feed(int completeRows) = 0;
-    // Waits for the last rows; the scaled bitmap, or null when it failed.
+    // Where source row y goes (width * 3 bytes of blue, green, red); asking for row y says
+    // the rows above it are written. May wait for the scaler to free a slot. Null when y
+    // is out of range.
+    virtual uint8_t* Row(int y) = 0;
+    // Every source row written: waits for the last output rows; the scaled bitmap.
     virtual BitmapPtr Finish() = 0;
 };
 

@@ -122,9 +122,14 @@ TEST_F(MWGraphicTest, JpegLoadsAsDjpegDecodesIt) {
 }
 
 // A photo taken upright on a phone is stored sideways with an orientation tag.
-TEST_F(MWGraphicTest, JpegIsTurnedUprightByItsOrientation) {
-    const std::string plain = home / "plain.jpg", tagged = home / "tagged.jpg";
-    ASSERT_EQ(Run("cjpeg -quality 90 -outfile '" + plain + "' '" + home / "photo.ppm" + "'"), 0);
+// The fixture's photo as a JPEG (plain.jpg) and the same bytes tagged "rotate 90 degrees
+// clockwise" (tagged.jpg).
+void WriteSidewaysJpeg(const test::TempDir& home) {
+    const std::string plain = home / "plain.jpg";
+    ASSERT_EQ(
+        std::system(
+            ("cjpeg -quality 90 -outfile '" + plain + "' '" + home / "photo.ppm" + "'").c_str()),
+        0);
     // An EXIF block (big-endian TIFF) whose only entry says: rotate 90 degrees clockwise.
     const std::string exif("\xFF\xE1\x00\x22"
                            "Exif\0\0"
@@ -133,7 +138,12 @@ TEST_F(MWGraphicTest, JpegIsTurnedUprightByItsOrientation) {
                            "\x00\x00\x00\x00",
                            36);
     const std::string bytes = test::ReadFile(plain);
-    test::WriteFile(tagged, bytes.substr(0, 2) + exif + bytes.substr(2));
+    test::WriteFile(home / "tagged.jpg", bytes.substr(0, 2) + exif + bytes.substr(2));
+}
+
+TEST_F(MWGraphicTest, JpegIsTurnedUprightByItsOrientation) {
+    const std::string plain = home / "plain.jpg", tagged = home / "tagged.jpg";
+    WriteSidewaysJpeg(home);
     const std::string tagBytes = test::ReadFile(tagged);
     ASSERT_EQ(JpegOrientation(reinterpret_cast<const uint8_t*>(tagBytes.data()), tagBytes.size()),
               6);
@@ -145,6 +155,26 @@ TEST_F(MWGraphicTest, JpegIsTurnedUprightByItsOrientation) {
     EXPECT_EQ(mtgdi_width(ours.get()), 64);
     EXPECT_EQ(mtgdi_height(ours.get()), 96);
     EXPECT_EQ(Differences(ours.get(), ReadBmpFile(home / "upright.bmp").get()), 0);
+}
+
+// Shrunk while it is decoded, a sideways photo is fitted as the upright picture it is.
+TEST_F(MWGraphicTest, SidewaysJpegShrunkWhileDecodedFitsUpright) {
+    WriteSidewaysJpeg(home);
+    BitmapPtr upright = Load(home / "tagged.jpg"); // 64 x 96
+    Server().ScaleKeepAspect(upright, 40, 30, 1);
+    TLoadHint hint;
+    hint.fitWidth = 40;
+    hint.fitHeight = 30;
+    hint.fit = [](int w, int h, int& tw, int& th) {
+        TGraphicServer::KeepAspectSize(w, h, 40, 30, tw, th);
+        return true;
+    };
+    BitmapPtr shrunk;
+    ASSERT_EQ(Server().LoadPicture(home / "tagged.jpg", shrunk, hint), lrLoaded);
+    ASSERT_EQ(mtgdi_width(shrunk.get()), 20);
+    ASSERT_EQ(mtgdi_height(shrunk.get()), 30);
+    // Decoded smaller, so not the same bytes; turned the wrong way it would differ everywhere.
+    EXPECT_LT(Differences(shrunk.get(), upright.get(), 24), 20 * 30 / 20);
 }
 
 TEST_F(MWGraphicTest, IconGivesItsLargestImage) {

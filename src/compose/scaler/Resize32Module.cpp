@@ -97,11 +97,12 @@ void ScaleRowAcross(const std::vector<Taps>& across, const uint8_t* src, uint8_t
     }
 }
 
-// One row down: the weighted sum of the source rows of its taps.
-void ScaleRowDown(const Taps& t, const MTBitmap* source, int32_t* acc, uint8_t* dst, int rowBytes) {
+// One row down: the weighted sum of the source rows of its taps (rows[i] is source row i).
+void ScaleRowDown(const Taps& t, const uint8_t* const* rows, int32_t* acc, uint8_t* dst,
+                  int rowBytes) {
     std::fill(acc, acc + rowBytes, 0);
     for (size_t k = 0; k < t.weights.size(); ++k) {
-        const uint8_t* src = mtgdi_scanline_const(source, t.first + int(k));
+        const uint8_t* src = rows[t.first + int(k)];
         const int32_t w = t.weights[k];
         for (int i = 0; i < rowBytes; ++i)
             acc[i] += w * src[i];
@@ -110,10 +111,18 @@ void ScaleRowDown(const Taps& t, const MTBitmap* source, int32_t* acc, uint8_t* 
         dst[i] = Clamp(acc[i]);
 }
 
+std::vector<const uint8_t*> RowsOf(const MTBitmap* bitmap) {
+    std::vector<const uint8_t*> rows(size_t(mtgdi_height(bitmap)));
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = mtgdi_scanline_const(bitmap, int(y));
+    return rows;
+}
+
 } // namespace
 
 // A plan for scaling row by row while the source is still being decoded: output row y
-// needs the source rows below resize32_rows_needed(y).
+// needs the source rows from resize32_first_row(y) up to (not including)
+// resize32_rows_needed(y).
 struct Resize32Plan {
     int sw, sh, w, h;
     std::vector<Taps> down, across;
@@ -129,19 +138,25 @@ RESIZE32_EXPORT Resize32Plan* resize32_plan(int32_t sw, int32_t sh, int32_t w, i
     return plan;
 }
 
+RESIZE32_EXPORT int32_t resize32_first_row(const Resize32Plan* plan, int32_t y) {
+    return plan->down[size_t(y)].first;
+}
+
 RESIZE32_EXPORT int32_t resize32_rows_needed(const Resize32Plan* plan, int32_t y) {
     const Taps& t = plan->down[size_t(y)];
     return t.first + int32_t(t.weights.size());
 }
 
-// One output row; scratch holds 3 * sw int32 values and 3 * sw bytes.
-RESIZE32_EXPORT void resize32_row(const Resize32Plan* plan, const MTBitmap* source, MTBitmap* out,
-                                  int32_t y, void* scratch) {
+// One output row into out (w * 3 bytes) from the source rows it needs (rows[i] is source row
+// i; only those from resize32_first_row(y) are read). scratch holds 3 * sw int32 values and
+// 3 * sw bytes.
+RESIZE32_EXPORT void resize32_row(const Resize32Plan* plan, const uint8_t* const* rows,
+                                  uint8_t* out, int32_t y, void* scratch) {
     const int rowBytes = plan->sw * 3;
     auto* acc = static_cast<int32_t*>(scratch);
     auto* line = reinterpret_cast<uint8_t*>(acc + rowBytes);
-    ScaleRowDown(plan->down[size_t(y)], source, acc, line, rowBytes);
-    ScaleRowAcross(plan->across, line, mtgdi_scanline(out, y), plan->w);
+    ScaleRowDown(plan->down[size_t(y)], rows, acc, line, rowBytes);
+    ScaleRowAcross(plan->across, line, out, plan->w);
 }
 
 RESIZE32_EXPORT void resize32_free(Resize32Plan* plan) {
@@ -164,11 +179,13 @@ RESIZE32_EXPORT MTBitmap* resize32_scale(const MTBitmap* source, int32_t width, 
         return nullptr;
     }
     const std::vector<Taps> down = Contributions(sh, height, lanczos);
+    const std::vector<const uint8_t*> rows = RowsOf(source);
     const int rowBytes = sw * 3;
     Parallel(height, [&](int from, int to) {
         std::vector<int32_t> sum(static_cast<size_t>(rowBytes));
         for (int y = from; y < to; ++y)
-            ScaleRowDown(down[size_t(y)], source, sum.data(), mtgdi_scanline(middle, y), rowBytes);
+            ScaleRowDown(down[size_t(y)], rows.data(), sum.data(), mtgdi_scanline(middle, y),
+                         rowBytes);
     });
     const std::vector<Taps> across = Contributions(sw, width, lanczos);
     Parallel(height, [&](int from, int to) {

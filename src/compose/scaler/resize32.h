@@ -15,7 +15,8 @@ typedef MTBitmap* (*Resize32ScaleFn)(const MTBitmap* source, int32_t width, int3
 typedef Resize32Plan* (*Resize32PlanFn)(int32_t sw, int32_t sh, int32_t w, int32_t h,
                                         int32_t quality);
 typedef int32_t (*Resize32RowsNeededFn)(const Resize32Plan* plan, int32_t y);
-typedef void (*Resize32RowFn)(const Resize32Plan* plan, const MTBitmap* source, MTBitmap* out,
+typedef int32_t (*Resize32FirstRowFn)(const Resize32Plan* plan, int32_t y);
+typedef void (*Resize32RowFn)(const Resize32Plan* plan, const uint8_t* const* rows, uint8_t* out,
                               int32_t y, void* scratch);
 typedef void (*Resize32FreeFn)(Resize32Plan* plan);
 
