@@ -5,6 +5,7 @@
 #include "platform/SharedLibrary.h"
 
 #include "compose/MWGraphic.h"
+#include "compose/ScaledRows.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -125,15 +126,60 @@ int32_t ReportProgress(int32_t current, int32_t total, intptr_t userData) {
     return state->stopped ? 1 : 0;
 }
 
+// The rows of a plug-in that hands them over, made the size the hint asks for on the way.
+struct RowReading {
+    TScaledRows rows;
+    ProgressState& progress;
+    int height = 0;
+
+    static int32_t Size(intptr_t user, int32_t width, int32_t height, int32_t* wishWidth,
+                        int32_t* wishHeight) {
+        int w = 0, h = 0;
+        reinterpret_cast<RowReading*>(user)->rows.Wish(width, height, w, h);
+        *wishWidth = w;
+        *wishHeight = h;
+        return 0;
+    }
+    static int32_t Start(intptr_t user, int32_t width, int32_t height) {
+        auto* reading = reinterpret_cast<RowReading*>(user);
+        reading->height = height;
+        return reading->rows.Start(width, height) ? 0 : 1;
+    }
+    static uint8_t* Row(intptr_t user, int32_t y) {
+        auto* reading = reinterpret_cast<RowReading*>(user);
+        if (y % 64 == 0 && ReportProgress(y, reading->height, intptr_t(&reading->progress)))
+            return nullptr;
+        return reading->rows.Row(y);
+    }
+};
+
+BitmapPtr ReadRows(TSPI& plugin, const char* block, size_t size, ProgressState& progress,
+                   const TLoadHint& hint) {
+    RowReading reading{TScaledRows(hint), progress};
+    const SpiRowSink sink{intptr_t(&reading), RowReading::Size, RowReading::Start, RowReading::Row};
+    const int32_t rc = plugin.GetPictureRows(block, intptr_t(size), SPI_INPUT_MEMORY, &sink);
+    if (rc == SPI_SUCCESS) {
+        ReportProgress(reading.height, reading.height, intptr_t(&progress));
+        return reading.rows.Finish();
+    }
+    if (rc != SPI_ABORT)
+        progress.failure = rc;
+    else if (reading.height > 0 && !progress.stopped) // no memory for the rows
+        progress.failure = SPI_NO_MEMORY;
+    return nullptr;
+}
+
 // One attempt of one plug-in on a block of data.
 BitmapPtr TryPlugin(TSPI& plugin, const std::string& path, const char* data, size_t size,
-                    ProgressState& progress) {
+                    ProgressState& progress, const TLoadHint& hint) {
     std::vector<char> header(2048, 0);
     std::memcpy(header.data(), data, std::min<size_t>(size, 2048));
     if (!plugin.IsSupported(path.c_str(), header.data()))
         return nullptr;
     // A block shorter than the header is handed over padded; its length stays real.
     const char* block = size < 2048 ? header.data() : data;
+    if (plugin.GetPictureRows)
+        return ReadRows(plugin, block, size, progress, hint);
     SpiPictureInfo info{};
     if (plugin.GetPictureInfo(block, intptr_t(size), SPI_INPUT_MEMORY, &info) == SPI_SUCCESS &&
         info.hInfo)
@@ -183,6 +229,7 @@ void TSPI::Load(const std::string& path, const std::vector<const char*>& require
     IsSupported = reinterpret_cast<SpiIsSupported>(library_->Symbol("IsSupported"));
     GetPictureInfo = reinterpret_cast<SpiGetPictureInfo>(library_->Symbol("GetPictureInfo"));
     GetPicture = reinterpret_cast<SpiGetPicture>(library_->Symbol("GetPicture"));
+    GetPictureRows = reinterpret_cast<SpiGetPictureRows>(library_->Symbol("GetPictureRows"));
     auto info = reinterpret_cast<SpiGetPluginInfo>(library_->Symbol("GetPluginInfo"));
     auto text = [&](int number) {
         LibraryTextBuffer buffer;
@@ -251,9 +298,10 @@ void TSPIs::Add(std::unique_ptr<TSPI> plugin) {
             if (!extension.empty() &&
                 (!OnPictureRegister || OnPictureRegister(added, extension, added.FormatNames()[i])))
                 TGraphicServer::RegisterPictureFormat(
-                    extension, {extension, [](const std::string& path, const TLoadHint&,
+                    extension, {extension, [](const std::string& path, const TLoadHint& hint,
                                               BitmapPtr& bitmap, std::string& why) {
-                                    return ReadThroughPlugins(path, bitmap, why);
+                                    return ReadThroughPlugins(path, bitmap, why, nullptr, nullptr,
+                                                              hint);
                                 }});
             start = end + 1;
         }
@@ -389,15 +437,16 @@ TSPIs& LoadPictureLoaders() {
 }
 
 int ReadThroughPlugins(const std::string& path, BitmapPtr& bitmap, std::string& why, TSPI* only,
-                       const SpiProgress* progress) {
+                       const SpiProgress* progress, const TLoadHint& hint) {
     std::string bytes;
     if (!ReadPictureBytes(path, bytes, why))
         return MT_ERR_IO;
-    return ReadBytesThroughPlugins(path, bytes, bitmap, why, only, progress);
+    return ReadBytesThroughPlugins(path, bytes, bitmap, why, only, progress, hint);
 }
 
 int ReadBytesThroughPlugins(const std::string& path, const std::string& bytes, BitmapPtr& bitmap,
-                            std::string& why, TSPI* only, const SpiProgress* progress) {
+                            std::string& why, TSPI* only, const SpiProgress* progress,
+                            const TLoadHint& hint) {
     ProgressState state{progress};
     if (progress && (*progress)(0))
         state.stopped = true;
@@ -420,10 +469,11 @@ int ReadBytesThroughPlugins(const std::string& path, const std::string& bytes, B
         for (TSPI* plugin : readers) {
             if (state.stopped || !plugin->IsSupported || !plugin->GetPicture)
                 continue;
-            BitmapPtr read = TryPlugin(*plugin, path, bytes.data(), bytes.size(), state);
+            BitmapPtr read = TryPlugin(*plugin, path, bytes.data(), bytes.size(), state, hint);
             // Some files carry a 128-byte prefix before the picture.
             if (!read && !state.stopped && bytes.size() > 128)
-                read = TryPlugin(*plugin, path, bytes.data() + 128, bytes.size() - 128, state);
+                read =
+                    TryPlugin(*plugin, path, bytes.data() + 128, bytes.size() - 128, state, hint);
             if (read) {
                 bitmap = std::move(read);
                 return true;

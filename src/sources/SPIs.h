@@ -3,6 +3,7 @@
 // registers each import plug-in's extensions as picture formats, and reads pictures
 // through them.
 #include "base/Errors.h"
+#include "compose/Bitmaps.h"
 #include "platform/SharedLibrary.h"
 #include "platform/mtgdi/Bitmap.h"
 #include "sources/loaders/spi.h"
@@ -44,6 +45,8 @@ public:
     SpiIsSupported IsSupported = nullptr;
     SpiGetPictureInfo GetPictureInfo = nullptr;
     SpiGetPicture GetPicture = nullptr;
+    // Optional: the picture row by row (our own plug-ins have it); null when missing.
+    SpiGetPictureRows GetPictureRows = nullptr;
 
 protected:
     TSPI() = default;
@@ -105,12 +108,15 @@ TSPIs& LoadPictureLoaders();
 // their formats is read: 0 and the bitmap, or an mtgdi error code and the reason.
 // A reading's progress: 0 at the start, 1 to 99 while a plug-in decodes, 100 at the end;
 // answering true stops the reading, which then gives no picture.
+// A plug-in that hands its rows over as it decodes them is read that way, and the picture
+// is made the size the hint asks for on the way; the others are read whole.
 using SpiProgress = std::function<bool(int percent)>;
 int ReadThroughPlugins(const std::string& path, BitmapPtr& bitmap, std::string& why,
-                       TSPI* only = nullptr, const SpiProgress* progress = nullptr);
+                       TSPI* only = nullptr, const SpiProgress* progress = nullptr,
+                       const TLoadHint& hint = {});
 // The same on a file's bytes already in memory; the path names the file to the plug-ins.
 int ReadBytesThroughPlugins(const std::string& path, const std::string& bytes, BitmapPtr& bitmap,
                             std::string& why, TSPI* only = nullptr,
-                            const SpiProgress* progress = nullptr);
+                            const SpiProgress* progress = nullptr, const TLoadHint& hint = {});
 
 } // namespace muralto

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace muralto {
@@ -46,6 +47,46 @@ protected:
     static BitmapPtr ReadBmp24(const std::string& path) {
         const BitmapPtr read = test::ReadBmpFile(path);
         return read ? BitmapPtr(mtgdi_convert(read.get(), MT_PF24)) : nullptr;
+    }
+    // A file read through a plug-in's GetPicture, as a host without the rows does: its
+    // 24-bit rows, bottom-up, padded to four bytes.
+    static BitmapPtr ThroughGetPicture(TSPI& plugin, const std::string& path) {
+        const std::string bytes = test::ReadFile(path);
+        MTLocalHandle info = nullptr, bits = nullptr;
+        if (plugin.GetPicture(bytes.data(), intptr_t(bytes.size()), SPI_INPUT_MEMORY, &info, &bits,
+                              nullptr, 0) != SPI_SUCCESS)
+            return nullptr;
+        const auto* header = static_cast<const uint8_t*>(mtgdi_local_lock(info));
+        int32_t w = 0, h = 0;
+        std::memcpy(&w, header + 4, 4);
+        std::memcpy(&h, header + 8, 4);
+        const int bitCount = header[14];
+        mtgdi_local_unlock(info);
+        BitmapPtr b(mtgdi_create(w, h, MT_PF24));
+        const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+        const auto* rows = static_cast<const uint8_t*>(mtgdi_local_lock(bits));
+        if (bitCount == 24 && mtgdi_local_size(bits) >= stride * size_t(h))
+            for (int y = 0; y < h; ++y)
+                std::memcpy(mtgdi_scanline(b.get(), y), rows + size_t(h - 1 - y) * stride,
+                            size_t(w) * 3);
+        else
+            b.reset();
+        mtgdi_local_unlock(bits);
+        mtgdi_local_free(info);
+        mtgdi_local_free(bits);
+        return b;
+    }
+    static long Differences(const MTBitmap* a, const MTBitmap* b, int tolerance = 0) {
+        if (mtgdi_width(a) != mtgdi_width(b) || mtgdi_height(a) != mtgdi_height(b))
+            return -1;
+        long n = 0;
+        for (int y = 0; y < mtgdi_height(a); ++y)
+            for (int x = 0; x < mtgdi_width(a); ++x) {
+                const uint32_t p = mtgdi_get_pixel(a, x, y), q = mtgdi_get_pixel(b, x, y);
+                for (int s = 0; s < 24; s += 8)
+                    n += std::abs(int((p >> s) & 255) - int((q >> s) & 255)) > tolerance;
+            }
+        return n;
     }
     std::unique_ptr<TSPIs> host;
 };
@@ -250,6 +291,10 @@ TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
                   0);
         BitmapPtr ref = ReadBmp24(home / "ref.bmp");
         ASSERT_TRUE(ref) << "the reference could not be read";
+        // Outside hosts read through the interface's own entry: the same pixels.
+        const BitmapPtr susie = ThroughGetPicture(*host->FindReaders(path).front(), path);
+        ASSERT_TRUE(susie) << v.name;
+        EXPECT_EQ(Differences(susie.get(), ours.get()), 0) << v.name;
         long off = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
@@ -259,6 +304,43 @@ TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
                     off += std::abs(int((a >> s) & 255) - int((b >> s) & 255)) > 1;
             }
         EXPECT_EQ(off, 0) << v.name;
+    }
+}
+
+// A picture that will only be shrunk comes from the plug-in at its wallpaper size: scaled
+// on the way (WebP by its own decoder), close to the whole picture scaled afterwards.
+TEST_F(SPIsTest, PicturesShrunkWhileTheyAreRead) {
+    host->LoadPlugins(home / "plugins/*.spi");
+    ASSERT_EQ(std::system(("convert -size 600x400 plasma:fractal -seed 3 -blur 0x2 -depth 8 '" +
+                           home / "big.ppm" + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    TLoadHint hint;
+    hint.fitWidth = 160;
+    hint.fitHeight = 160;
+    hint.fit = [](int w, int h, int& tw, int& th) {
+        TGraphicServer::KeepAspectSize(w, h, 160, 160, tw, th);
+        return true;
+    };
+    for (const char* name : {"big.png", "big.webp", "big.tif", "big.gif", "interlaced.png"}) {
+        const std::string path = home / name;
+        const std::string options = std::string(name) == "interlaced.png" ? "-interlace PNG " : "";
+        ASSERT_EQ(std::system(("convert '" + home / "big.ppm" + "' " + options + "-quality 100 '" +
+                               path + "' 2>/dev/null")
+                                  .c_str()),
+                  0);
+        BitmapPtr whole;
+        ASSERT_EQ(Load(path, whole), lrLoaded) << name;
+        TGraphicServer().ScaleKeepAspect(whole, 160, 160, 1);
+        BitmapPtr shrunk;
+        ASSERT_EQ(TGraphicServer().LoadPicture(path, shrunk, hint), lrLoaded) << name;
+        ASSERT_EQ(mtgdi_width(shrunk.get()), 160) << name;
+        ASSERT_EQ(mtgdi_height(shrunk.get()), 106) << name;
+        // The same filter on the same rows gives the same pixels; WebP's own scaler
+        // averages instead, and lossy coding differs a little.
+        const bool webp = std::string(name).find("webp") != std::string::npos;
+        EXPECT_LE(Differences(shrunk.get(), whole.get(), webp ? 12 : 0), webp ? 160 * 106 / 20 : 0)
+            << name;
     }
 }
 

@@ -59,6 +59,29 @@ typedef int32_t (*SpiGetPicture)(const char* data, intptr_t length, uint32_t fla
                                  MTLocalHandle* info, MTLocalHandle* bits,
                                  SpiProgressCallback progress, intptr_t userData);
 
+/* Optional, beside the four entry points: the picture handed over row by row while it is
+ * decoded, so a host that will shrink it need never hold it whole. A host looks the
+ * function up by its name, "GetPictureRows", and reads through GetPicture without it. */
+typedef struct SpiRowSink {
+    intptr_t userData;
+    /* The picture's own size, before its pixels are decoded. *wishWidth and *wishHeight
+     * hold the same on entry; the host may lower them to the size it will make of the
+     * picture, and a plug-in that can decode smaller may then deliver any size from the
+     * wish up to the full one. Non-zero: stop, nothing more is wanted. */
+    int32_t (*size)(intptr_t userData, int32_t width, int32_t height, int32_t* wishWidth,
+                    int32_t* wishHeight);
+    /* The size of the rows that follow. Non-zero: stop. */
+    int32_t (*start)(intptr_t userData, int32_t width, int32_t height);
+    /* Where row y goes: width * 3 bytes of blue, green and red, transparency laid on
+     * white. Rows are asked for once each, in order, top first; asking for row y says the
+     * rows above it are written. Null: stop. */
+    uint8_t* (*row)(intptr_t userData, int32_t y);
+} SpiRowSink;
+/* SPI_SUCCESS when every row was written, SPI_ABORT when the sink asked to stop, or the
+ * error GetPicture would give. */
+typedef int32_t (*SpiGetPictureRows)(const char* data, intptr_t length, uint32_t flag,
+                                     const SpiRowSink* sink);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace spi {
@@ -54,88 +55,216 @@ inline void Put32(uint8_t* p, uint32_t v) {
         p[i] = uint8_t(v >> (8 * i));
 }
 
-// Rows of blue, green, red and alpha, top row first, as a 24-bit picture (transparency
-// laid on white) in the interface's two blocks.
-inline int32_t HandBack(const uint8_t* bgra, size_t width, size_t height, MTLocalHandle* infoOut,
-                        MTLocalHandle* bitsOut) {
-    const size_t stride = (width * 3 + 3) & ~size_t(3);
-    MTLocalHandle info = mtgdi_local_alloc(40, 1);
-    MTLocalHandle bits = mtgdi_local_alloc(stride * height, 1);
-    if (!info || !bits) {
-        mtgdi_local_free(info);
-        mtgdi_local_free(bits);
-        return SPI_NO_MEMORY;
+// The rows of one picture on their way to a sink: what every decoder of ours writes to.
+// A decoder calls Size, then Start and Row for every row, top first, and gives up (answers
+// false) as soon as one of them does.
+class RowOutput {
+public:
+    explicit RowOutput(const SpiRowSink& sink) : sink_(sink) {}
+    // The picture's full size; false when nothing more is wanted. wishWidth and wishHeight
+    // get the smallest size worth delivering (the full size unless the host says less).
+    bool Size(uint32_t width, uint32_t height, uint32_t& wishWidth, uint32_t& wishHeight) {
+        int32_t w = int32_t(width), h = int32_t(height);
+        sized = true;
+        if (sink_.size(sink_.userData, w, h, &w, &h) != 0)
+            return Stop();
+        wishWidth = uint32_t(std::clamp<int32_t>(w, 1, int32_t(width)));
+        wishHeight = uint32_t(std::clamp<int32_t>(h, 1, int32_t(height)));
+        return true;
     }
-    auto* header = static_cast<uint8_t*>(mtgdi_local_lock(info));
-    Put32(header, 40);
-    Put32(header + 4, uint32_t(width));
-    Put32(header + 8, uint32_t(height));
-    header[12] = 1;
-    header[14] = 24;
-    Put32(header + 20, uint32_t(stride * height));
-    mtgdi_local_unlock(info);
-    auto* out = static_cast<uint8_t*>(mtgdi_local_lock(bits));
-    for (size_t y = 0; y < height; ++y) {
-        const uint8_t* src = bgra + y * width * 4;
-        uint8_t* dst = out + (height - 1 - y) * stride; // rows bottom-up
-        for (size_t x = 0; x < width; ++x, src += 4, dst += 3) {
-            const unsigned a = src[3];
-            for (int c = 0; c < 3; ++c)
-                dst[c] = uint8_t((src[c] * a + 255 * (255 - a) + 127) / 255);
-        }
+    bool Size(uint32_t width, uint32_t height) {
+        uint32_t w = 0, h = 0;
+        return Size(width, height, w, h);
     }
-    mtgdi_local_unlock(bits);
-    *infoOut = info;
-    *bitsOut = bits;
-    return SPI_SUCCESS;
-}
+    bool Start(uint32_t width, uint32_t height) {
+        width_ = width;
+        return sink_.start(sink_.userData, int32_t(width), int32_t(height)) == 0 || Stop();
+    }
+    uint8_t* Row(uint32_t y) {
+        uint8_t* row = sink_.row(sink_.userData, int32_t(y));
+        if (!row)
+            Stop();
+        return row;
+    }
+    // Row y from blue, green, red and alpha (or red, green, blue and alpha) bytes, laid on
+    // white.
+    bool PutBgra(uint32_t y, const uint8_t* bgra) { return Put(y, bgra, 0, 2); }
+    bool PutRgba(uint32_t y, const uint8_t* rgba) { return Put(y, rgba, 2, 0); }
 
-// A decoder of one format: the picture's size (without decoding it when bgra is null),
-// or its pixels as rows of blue, green, red and alpha, top row first. False when the data
-// is not a picture of the format, is damaged, or is too large.
+    bool sized = false;   // the size was given
+    bool stopped = false; // the sink asked to stop
+
+private:
+    bool Stop() {
+        stopped = true;
+        return false;
+    }
+    bool Put(uint32_t y, const uint8_t* src, int blue, int red) {
+        uint8_t* dst = Row(y);
+        if (!dst)
+            return false;
+        for (uint32_t x = 0; x < width_; ++x, src += 4, dst += 3) {
+            const unsigned a = src[3];
+            if (a == 255) {
+                dst[0] = src[blue];
+                dst[1] = src[1];
+                dst[2] = src[red];
+            } else {
+                const unsigned white = 255 * (255 - a) + 127;
+                dst[0] = uint8_t((src[blue] * a + white) / 255);
+                dst[1] = uint8_t((src[1] * a + white) / 255);
+                dst[2] = uint8_t((src[red] * a + white) / 255);
+            }
+        }
+        return true;
+    }
+    const SpiRowSink& sink_;
+    uint32_t width_ = 0;
+};
+
+// A decoder of one format writing to a RowOutput; false when the data is not a picture of
+// the format, is damaged or too large, or the output stopped it.
+using RowDecoder = bool (*)(const char* data, intptr_t length, RowOutput& out);
+
+// A decoder that makes the whole picture at once: its size (without decoding it when bgra
+// is null), or its pixels as rows of blue, green, red and alpha, top row first.
 using Decoder = bool (*)(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
                          std::vector<uint8_t>* bgra);
 
-// The bodies of GetPictureInfo and GetPicture, the same for every plug-in.
-inline int32_t PictureInfo(Decoder decode, const char* data, intptr_t length, uint32_t flag,
-                           SpiPictureInfo* info) {
+// Such a decoder's picture handed over as rows.
+template <Decoder decode> bool WholeRows(const char* data, intptr_t length, RowOutput& out) {
     uint32_t width = 0, height = 0;
-    if (!(flag & SPI_INPUT_MEMORY) || !info)
+    if (!decode(data, length, width, height, nullptr) || !out.Size(width, height))
+        return false;
+    std::vector<uint8_t> bgra;
+    if (!decode(data, length, width, height, &bgra) || !out.Start(width, height))
+        return false;
+    for (uint32_t y = 0; y < height; ++y)
+        if (!out.PutBgra(y, bgra.data() + size_t(y) * width * 4))
+            return false;
+    return true;
+}
+
+// The answer of a decoding that ended: what stopped it, or what was wrong with the data.
+inline int32_t Outcome(bool decoded, const RowOutput& out) {
+    if (decoded)
+        return SPI_SUCCESS;
+    if (out.stopped)
+        return SPI_ABORT;
+    return out.sized ? SPI_BROKEN_DATA : SPI_UNKNOWN_FORMAT;
+}
+
+inline int32_t Rows(RowDecoder decode, const char* data, intptr_t length, uint32_t flag,
+                    const SpiRowSink* sink) {
+    if (!(flag & SPI_INPUT_MEMORY) || !sink || !sink->size || !sink->start || !sink->row)
         return SPI_NOT_IMPLEMENTED;
-    if (!decode(data, length, width, height, nullptr))
-        return SPI_UNKNOWN_FORMAT;
+    RowOutput out(*sink);
+    try {
+        return Outcome(decode(data, length, out), out);
+    } catch (...) {
+        return SPI_NO_MEMORY;
+    }
+}
+
+// GetPictureInfo: the decoding stopped as soon as the size is known.
+inline int32_t PictureInfo(RowDecoder decode, const char* data, intptr_t length, uint32_t flag,
+                           SpiPictureInfo* info) {
+    if (!info)
+        return SPI_NOT_IMPLEMENTED;
+    struct Size {
+        int32_t width = 0, height = 0;
+    } size;
+    const SpiRowSink sink{intptr_t(&size),
+                          [](intptr_t user, int32_t w, int32_t h, int32_t*, int32_t*) -> int32_t {
+                              *reinterpret_cast<Size*>(user) = {w, h};
+                              return 1;
+                          },
+                          [](intptr_t, int32_t, int32_t) -> int32_t { return 1; },
+                          [](intptr_t, int32_t) -> uint8_t* { return nullptr; }};
+    const int32_t rc = Rows(decode, data, length, flag, &sink);
+    if (rc != SPI_ABORT || size.width < 1)
+        return rc == SPI_SUCCESS ? SPI_BROKEN_DATA : rc;
     std::memset(info, 0, sizeof *info);
-    info->width = int32_t(width);
-    info->height = int32_t(height);
+    info->width = size.width;
+    info->height = size.height;
     info->colorDepth = 24;
     return SPI_SUCCESS;
 }
 
-inline int32_t Picture(Decoder decode, const char* data, intptr_t length, uint32_t flag,
+// GetPicture: the rows written straight into the two blocks the interface asks for, a
+// 24-bit picture with its rows bottom-up, progress reported as they come.
+inline int32_t Picture(RowDecoder decode, const char* data, intptr_t length, uint32_t flag,
                        MTLocalHandle* infoOut, MTLocalHandle* bitsOut, SpiProgressCallback progress,
                        intptr_t userData) {
-    if (!(flag & SPI_INPUT_MEMORY) || !infoOut || !bitsOut)
+    if (!infoOut || !bitsOut)
         return SPI_NOT_IMPLEMENTED;
+    struct Blocks {
+        MTLocalHandle info = nullptr, bits = nullptr;
+        uint8_t* pixels = nullptr;
+        size_t stride = 0;
+        int32_t height = 0;
+        bool noMemory = false;
+        SpiProgressCallback progress;
+        intptr_t userData;
+        ~Blocks() {
+            if (pixels)
+                mtgdi_local_unlock(bits);
+            mtgdi_local_free(info);
+            mtgdi_local_free(bits);
+        }
+    } blocks;
+    blocks.progress = progress;
+    blocks.userData = userData;
     if (progress && progress(0, 1, userData))
         return SPI_ABORT;
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> bgra;
-    try {
-        if (!decode(data, length, width, height, &bgra))
-            return SPI_BROKEN_DATA;
-    } catch (...) {
-        return SPI_NO_MEMORY;
-    }
-    const int32_t rc = HandBack(bgra.data(), width, height, infoOut, bitsOut);
-    if (rc == SPI_SUCCESS && progress)
+    const SpiRowSink sink{
+        intptr_t(&blocks),
+        [](intptr_t, int32_t, int32_t, int32_t*, int32_t*) -> int32_t { return 0; },
+        [](intptr_t user, int32_t width, int32_t height) -> int32_t {
+            auto& b = *reinterpret_cast<Blocks*>(user);
+            b.stride = (size_t(width) * 3 + 3) & ~size_t(3);
+            b.height = height;
+            b.info = mtgdi_local_alloc(40, 1);
+            b.bits = mtgdi_local_alloc(b.stride * size_t(height), 1);
+            if (!b.info || !b.bits) {
+                b.noMemory = true;
+                return 1;
+            }
+            auto* header = static_cast<uint8_t*>(mtgdi_local_lock(b.info));
+            Put32(header, 40);
+            Put32(header + 4, uint32_t(width));
+            Put32(header + 8, uint32_t(height));
+            header[12] = 1;
+            header[14] = 24;
+            Put32(header + 20, uint32_t(b.stride * size_t(height)));
+            mtgdi_local_unlock(b.info);
+            b.pixels = static_cast<uint8_t*>(mtgdi_local_lock(b.bits));
+            return 0;
+        },
+        [](intptr_t user, int32_t y) -> uint8_t* {
+            auto& b = *reinterpret_cast<Blocks*>(user);
+            if (y < 0 || y >= b.height)
+                return nullptr;
+            if (b.progress && y % 64 == 0 && b.progress(y, b.height, b.userData))
+                return nullptr;
+            return b.pixels + size_t(b.height - 1 - y) * b.stride;
+        }};
+    const int32_t rc = Rows(decode, data, length, flag, &sink);
+    if (rc != SPI_SUCCESS)
+        return blocks.noMemory ? SPI_NO_MEMORY : rc;
+    mtgdi_local_unlock(blocks.bits);
+    blocks.pixels = nullptr;
+    *infoOut = std::exchange(blocks.info, nullptr);
+    *bitsOut = std::exchange(blocks.bits, nullptr);
+    if (progress)
         progress(1, 1, userData);
-    return rc;
+    return SPI_SUCCESS;
 }
 
 } // namespace spi
 
-// The four entry points of an import plug-in made of its texts, its signature test and its
-// decoder.
+// The entry points of an import plug-in made of its texts, its signature test and its
+// row decoder: the four of the interface, and the rows beside them.
 #define SPI_IMPORT_PLUGIN(texts, recognise, decode)                                                \
     extern "C" {                                                                                   \
     SPI_EXPORT int32_t GetPluginInfo(int32_t number, char* buffer, int32_t bufferLength) {         \
@@ -152,5 +281,9 @@ inline int32_t Picture(Decoder decode, const char* data, intptr_t length, uint32
                                   MTLocalHandle* info, MTLocalHandle* bits,                        \
                                   SpiProgressCallback progress, intptr_t userData) {               \
         return spi::Picture(decode, data, length, flag, info, bits, progress, userData);           \
+    }                                                                                              \
+    SPI_EXPORT int32_t GetPictureRows(const char* data, intptr_t length, uint32_t flag,            \
+                                      const SpiRowSink* sink) {                                    \
+        return spi::Rows(decode, data, length, flag, sink);                                        \
     }                                                                                              \
     }

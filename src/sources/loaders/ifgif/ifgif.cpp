@@ -120,4 +120,4 @@ bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height
 
 } // namespace
 
-SPI_IMPORT_PLUGIN(kInfo, IsGif, Decode)
+SPI_IMPORT_PLUGIN(kInfo, IsGif, spi::WholeRows<Decode>)

@@ -77,8 +77,9 @@ struct Release {
 };
 template <typename T> using Owned = std::unique_ptr<T, Release>;
 
-bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
-            std::vector<uint8_t>* bgra) {
+// The primary image, decoded whole by libheif (it has no smaller decoding), then handed
+// over row by row from its own plane.
+bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     if (length < 16 || !IsHeif(data))
         return false;
     const Api* heif = Heif();
@@ -94,12 +95,10 @@ bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height
             heif_error_Ok)
         return false;
     Owned<heif_image_handle> handle(rawHandle);
-    width = uint32_t(std::max(0, heif->heif_image_handle_get_width(handle.get())));
-    height = uint32_t(std::max(0, heif->heif_image_handle_get_height(handle.get())));
-    if (!spi::SizeAllowed(width, height))
+    const uint32_t width = uint32_t(std::max(0, heif->heif_image_handle_get_width(handle.get())));
+    const uint32_t height = uint32_t(std::max(0, heif->heif_image_handle_get_height(handle.get())));
+    if (!spi::SizeAllowed(width, height) || !out.Size(width, height))
         return false;
-    if (!bgra)
-        return true;
     heif_image* rawImage = nullptr;
     if (heif->heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                                 heif_chroma_interleaved_RGBA, nullptr)
@@ -112,21 +111,11 @@ bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height
     const uint8_t* rows =
         heif->heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!rows || !spi::SizeAllowed(uint32_t(std::max(w, 0)), uint32_t(std::max(h, 0))) ||
-        stride < w * 4)
+        stride < w * 4 || !out.Start(uint32_t(w), uint32_t(h)))
         return false;
-    width = uint32_t(w);
-    height = uint32_t(h);
-    bgra->resize(size_t(width) * height * 4);
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* src = rows + size_t(y) * size_t(stride);
-        uint8_t* dst = bgra->data() + size_t(y) * width * 4;
-        for (uint32_t x = 0; x < width; ++x, src += 4, dst += 4) {
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
-            dst[3] = src[3];
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        if (!out.PutRgba(uint32_t(y), rows + size_t(y) * size_t(stride)))
+            return false;
     return true;
 }
 

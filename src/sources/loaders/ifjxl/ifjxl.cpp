@@ -173,4 +173,4 @@ bool DecodeQuietly(const char* data, intptr_t length, uint32_t& width, uint32_t&
 
 } // namespace
 
-SPI_IMPORT_PLUGIN(kInfo, IsJxl, Decode)
+SPI_IMPORT_PLUGIN(kInfo, IsJxl, spi::WholeRows<Decode>)

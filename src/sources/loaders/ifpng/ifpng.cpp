@@ -49,11 +49,11 @@ bool CanHoldPixels(png_structp png, png_infop info, uint32_t width, uint32_t hei
     png_longjmp(png, 1);
 }
 
-// Decodes a PNG as rows of blue, green, red and alpha (8 bits each): palettes and grey
-// expanded, 16 bits scaled, transparency as alpha. False on damage or a picture too large
-// for a wallpaper; then nothing is allocated beyond the header.
-bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
-            std::vector<uint8_t>* bgra) {
+// Decodes a PNG row by row: palettes and grey expanded, 16 bits scaled; a picture with
+// transparency is read with its alpha and laid on white. An interlaced picture is whole
+// only after its last pass, so it is decoded whole first. False on damage or a picture too
+// large for a wallpaper; then nothing is allocated beyond the header.
+bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     if (length < 8 || !IsPng(data))
         return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silence);
@@ -62,6 +62,7 @@ bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -70,28 +71,56 @@ bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height
     Reader reader{data, size_t(length), 0};
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_read_info(png, info);
-    width = png_get_image_width(png, info);
-    height = png_get_image_height(png, info);
-    if (!spi::SizeAllowed(width, height) || !CanHoldPixels(png, info, width, height, reader.size)) {
+    const uint32_t width = png_get_image_width(png, info);
+    const uint32_t height = png_get_image_height(png, info);
+    if (!spi::SizeAllowed(width, height) || !CanHoldPixels(png, info, width, height, reader.size) ||
+        !out.Size(width, height) || !out.Start(width, height)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    if (bgra) {
-        png_set_expand(png);
-        png_set_scale_16(png);
-        png_set_gray_to_rgb(png);
+    const bool alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) ||
+                       png_get_valid(png, info, PNG_INFO_tRNS);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (alpha)
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-        png_set_bgr(png);
-        png_set_interlace_handling(png);
-        png_read_update_info(png, info);
-        bgra->resize(size_t(width) * height * 4);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t rowBytes = size_t(width) * (alpha ? 4 : 3);
+    bool written = true;
+    if (interlaced) {
+        pixels.resize(rowBytes * height);
         rows.resize(height);
         for (uint32_t y = 0; y < height; ++y)
-            rows[y] = bgra->data() + size_t(y) * width * 4;
+            rows[y] = pixels.data() + size_t(y) * rowBytes;
         png_read_image(png, rows.data());
+    } else if (alpha) {
+        pixels.resize(rowBytes);
+    }
+    for (uint32_t y = 0; y < height && written; ++y) {
+        if (interlaced) {
+            const uint8_t* row = rows[y];
+            if (alpha) {
+                written = out.PutBgra(y, row);
+            } else if (uint8_t* to = out.Row(y)) {
+                std::memcpy(to, row, rowBytes);
+            } else {
+                written = false;
+            }
+        } else if (alpha) {
+            png_read_row(png, pixels.data(), nullptr);
+            written = out.PutBgra(y, pixels.data());
+        } else if (uint8_t* to = out.Row(y)) {
+            png_read_row(png, to, nullptr); // straight into its place
+        } else {
+            written = false;
+        }
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return written;
 }
 
 } // namespace

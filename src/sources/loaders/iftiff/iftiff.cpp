@@ -83,16 +83,20 @@ bool IsDeepCmyk(TIFF* tiff) {
            !TIFFIsTiled(tiff);
 }
 
-// The first page's size, then, when asked, its pixels as rows of blue, green, red, alpha.
-bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
-            std::vector<uint8_t>* bgra) {
+TIFF* Open(const char* data, intptr_t length, Source& source) {
     if (length < 8 || !IsTiff(data))
-        return false;
+        return nullptr;
     TIFFSetErrorHandler(Quiet);
     TIFFSetWarningHandler(Quiet);
-    Source source{data, toff_t(length), 0};
-    TIFF* tiff =
-        TIFFClientOpen("memory", "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap);
+    source = Source{data, toff_t(length), 0};
+    return TIFFClientOpen("memory", "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap);
+}
+
+// The first page's size, then, when asked, its pixels as rows of blue, green, red, alpha.
+bool DecodeWhole(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
+                 std::vector<uint8_t>* bgra) {
+    Source source{};
+    TIFF* tiff = Open(data, length, source);
     if (!tiff)
         return false;
     bool ok = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
@@ -117,6 +121,59 @@ bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height
                 o[1] = plain(TIFFGetG(p));
                 o[2] = plain(TIFFGetR(p));
                 o[3] = uint8_t(a);
+            }
+        }
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+// The common photo layout, 8-bit red, green, blue (and alpha) in strips, stored top row
+// first: read a row at a time into its place, never whole.
+bool IsPlainRgbStrips(TIFF* tiff) {
+    uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, extra = 0, orientation = 0;
+    uint16_t* extraKinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra, &extraKinds);
+    const bool plainAlpha = extra == 1 && extraKinds && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
+    return TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) &&
+           photometric == PHOTOMETRIC_RGB && bits == 8 && planar == PLANARCONFIG_CONTIG &&
+           orientation == ORIENTATION_TOPLEFT && !TIFFIsTiled(tiff) &&
+           (samples == 3 || (samples == 4 && plainAlpha));
+}
+
+bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
+    Source source{};
+    TIFF* tiff = Open(data, length, source);
+    if (!tiff)
+        return false;
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 0;
+    bool ok = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
+              TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) && spi::SizeAllowed(width, height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (!ok || !IsPlainRgbStrips(tiff) || TIFFScanlineSize64(tiff) != int64_t(width) * samples) {
+        TIFFClose(tiff);
+        return ok && spi::WholeRows<DecodeWhole>(data, length, out);
+    }
+    std::vector<uint8_t> row(size_t(width) * samples);
+    ok = out.Size(width, height) && out.Start(width, height);
+    for (uint32_t y = 0; ok && y < height; ++y) {
+        ok = TIFFReadScanline(tiff, row.data(), y, 0) >= 0;
+        if (ok && samples == 4) {
+            for (size_t x = 0; x < width; ++x)
+                std::swap(row[4 * x], row[4 * x + 2]);
+            ok = out.PutBgra(y, row.data());
+        } else if (ok) {
+            uint8_t* to = out.Row(y);
+            ok = to != nullptr;
+            for (size_t x = 0; ok && x < width; ++x, to += 3) {
+                to[0] = row[3 * x + 2];
+                to[1] = row[3 * x + 1];
+                to[2] = row[3 * x];
             }
         }
     }
