@@ -78,6 +78,19 @@ void DrawBitmap(MTBitmap* target, const MTBitmap* source, int x, int y) {
 }
 
 void SaveBitmapFile(const MTBitmap* bitmap, const std::string& path) {
+    // Written from the bitmap's own rows, bottom row first, without a copy of the file.
+    uint8_t header[1078];
+    if (const size_t length = mtgdi_bmp_header(bitmap, header, sizeof header)) {
+        const int height = mtgdi_height(bitmap);
+        std::vector<std::string_view> pieces;
+        pieces.reserve(size_t(height) + 1);
+        pieces.emplace_back(reinterpret_cast<const char*>(header), length);
+        for (int y = height - 1; y >= 0; --y)
+            pieces.emplace_back(reinterpret_cast<const char*>(mtgdi_scanline_const(bitmap, y)),
+                                size_t(mtgdi_stride(bitmap)));
+        WriteFileAtomically(path, pieces);
+        return;
+    }
     uint8_t* bytes = nullptr;
     size_t size = 0;
     const int rc = mtgdi_write_bmp(bitmap, &bytes, &size);

@@ -161,10 +161,10 @@ int DecodeIcon(const uint8_t* data, size_t size, BitmapPtr& bitmap, std::string&
 }
 
 int ReadIcon(const std::string& path, const TLoadHint&, BitmapPtr& bitmap, std::string& why) {
-    std::string bytes;
+    LargeBlock bytes;
     if (!ReadPictureBytes(path, bytes, why))
         return MT_ERR_IO;
-    return DecodeIcon(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), bitmap, why);
+    return DecodeIcon(bytes.data(), bytes.size(), bitmap, why);
 }
 
 } // namespace muralto

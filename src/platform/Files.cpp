@@ -1,5 +1,8 @@
 #include "Files.h"
 
+#include <climits>
+#include <sys/uio.h>
+
 #include "Paths.h"
 
 #include "FolderListing.h"
@@ -94,6 +97,39 @@ std::string ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+void ReadFileInto(const std::string& path, LargeBlock& bytes) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw FileError(Describe(path, errno));
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0)
+        throw FileError(Describe(path, errno));
+    if (!S_ISREG(st.st_mode))
+        throw FileError(path + ": not a regular file");
+    // One byte more than the file's size, so a file that grew meanwhile is noticed.
+    size_t capacity = size_t(st.st_size) + 1, got = 0;
+    bytes.Allocate(capacity);
+    for (;;) {
+        if (got == capacity) { // it did grow: a larger block, and read on
+            LargeBlock larger;
+            larger.Allocate(capacity * 2);
+            std::memcpy(larger.data(), bytes.data(), got);
+            bytes = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t n = read(fd.get(), bytes.data() + got, capacity - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(Describe(path, errno));
+        }
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    bytes.Shorten(got);
+}
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     WriteFileAtomically(path, std::vector<std::string_view>{bytes});
 }
@@ -108,16 +144,28 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
         unlink(temp.c_str());
         throw FileError(Describe(path, error));
     };
-    for (const std::string_view bytes : pieces)
-        for (size_t done = 0; done < bytes.size();) {
-            const ssize_t n = write(fd.get(), bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(errno);
-            }
-            done += size_t(n);
+    // Many pieces at a time (the rows of a bitmap, say), continuing where a short write
+    // stopped.
+    std::vector<iovec> batch;
+    for (size_t next = 0, skip = 0; next < pieces.size();) {
+        batch.clear();
+        for (size_t i = next; i < pieces.size() && batch.size() < IOV_MAX; ++i) {
+            const size_t from = i == next ? skip : 0;
+            batch.push_back({const_cast<char*>(pieces[i].data()) + from, pieces[i].size() - from});
         }
+        const ssize_t n = writev(fd.get(), batch.data(), int(batch.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        size_t written = size_t(n) + skip;
+        while (next < pieces.size() && written >= pieces[next].size()) {
+            written -= pieces[next].size();
+            ++next;
+        }
+        skip = written;
+    }
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat old {};
     const mode_t mode = wanted >= 0                     ? mode_t(wanted)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/LargeBlock.h"
 // Whole-file reads and writes. A write never leaves half a file: the bytes go to a
 // temporary file in the same folder, are flushed to disk and renamed over the old file.
 #include <stdexcept>
@@ -14,6 +15,9 @@ public:
 };
 
 std::string ReadWholeFile(const std::string& path); // throws FileError
+// The same straight into a block (a picture file: no copy on the way); throws FileError,
+// or std::bad_alloc without memory.
+void ReadFileInto(const std::string& path, LargeBlock& bytes);
 // Up to the first count bytes of a file; empty when it cannot be read.
 std::string ReadFileHead(const std::string& path, size_t count);
 void WriteFileAtomically(const std::string& path, std::string_view bytes); // throws FileError

@@ -438,13 +438,15 @@ TSPIs& LoadPictureLoaders() {
 
 int ReadThroughPlugins(const std::string& path, BitmapPtr& bitmap, std::string& why, TSPI* only,
                        const SpiProgress* progress, const TLoadHint& hint) {
-    std::string bytes;
+    LargeBlock bytes;
     if (!ReadPictureBytes(path, bytes, why))
         return MT_ERR_IO;
-    return ReadBytesThroughPlugins(path, bytes, bitmap, why, only, progress, hint);
+    return ReadBytesThroughPlugins(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), bitmap,
+        why, only, progress, hint);
 }
 
-int ReadBytesThroughPlugins(const std::string& path, const std::string& bytes, BitmapPtr& bitmap,
+int ReadBytesThroughPlugins(const std::string& path, std::string_view bytes, BitmapPtr& bitmap,
                             std::string& why, TSPI* only, const SpiProgress* progress,
                             const TLoadHint& hint) {
     ProgressState state{progress};

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace muralto {
@@ -115,7 +116,7 @@ int ReadThroughPlugins(const std::string& path, BitmapPtr& bitmap, std::string& 
                        TSPI* only = nullptr, const SpiProgress* progress = nullptr,
                        const TLoadHint& hint = {});
 // The same on a file's bytes already in memory; the path names the file to the plug-ins.
-int ReadBytesThroughPlugins(const std::string& path, const std::string& bytes, BitmapPtr& bitmap,
+int ReadBytesThroughPlugins(const std::string& path, std::string_view bytes, BitmapPtr& bitmap,
                             std::string& why, TSPI* only = nullptr,
                             const SpiProgress* progress = nullptr, const TLoadHint& hint = {});
 

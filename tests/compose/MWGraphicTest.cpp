@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include <cstdlib>
 
@@ -175,6 +176,26 @@ TEST_F(MWGraphicTest, SidewaysJpegShrunkWhileDecodedFitsUpright) {
     ASSERT_EQ(mtgdi_height(shrunk.get()), 30);
     // Decoded smaller, so not the same bytes; turned the wrong way it would differ everywhere.
     EXPECT_LT(Differences(shrunk.get(), upright.get(), 24), 20 * 30 / 20);
+}
+
+// Saved from the bitmap's own rows, a file is byte for byte what the bitmap writer makes:
+// odd widths (row padding), a colour table, and more rows than one system call takes.
+TEST_F(MWGraphicTest, SavedBitmapFilesAreTheWritersBytes) {
+    for (const auto& [w, h, format] :
+         {std::tuple{7, 5, MT_PF24}, std::tuple{5, 3, MT_PF32}, std::tuple{9, 4, MT_PF8},
+          std::tuple{3, 1500, MT_PF24}, std::tuple{6, 2, MT_PF16}}) {
+        BitmapPtr b(mtgdi_create(w, h, format));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < mtgdi_stride(b.get()); ++x)
+                mtgdi_scanline(b.get(), y)[x] = uint8_t(x * 31 + y * 7);
+        uint8_t* bytes = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(mtgdi_write_bmp(b.get(), &bytes, &size), MT_OK);
+        const std::string expected(reinterpret_cast<const char*>(bytes), size);
+        mtgdi_free_memory(bytes);
+        SaveBitmapFile(b.get(), home / "saved.bmp");
+        EXPECT_EQ(test::ReadFile(home / "saved.bmp"), expected) << w << "x" << h << " " << format;
+    }
 }
 
 TEST_F(MWGraphicTest, IconGivesItsLargestImage) {

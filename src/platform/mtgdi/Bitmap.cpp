@@ -4,23 +4,25 @@
 
 namespace muralto {
 
-bool ReadPictureBytes(const std::string& path, std::string& bytes, std::string& why) {
+bool ReadPictureBytes(const std::string& path, LargeBlock& bytes, std::string& why) {
     try {
-        bytes = ReadWholeFile(path);
+        ReadFileInto(path, bytes);
         return true;
     } catch (const FileError& e) {
         why = e.what();
+        return false;
+    } catch (const std::bad_alloc&) {
+        why = path + ": out of memory";
         return false;
     }
 }
 
 BitmapPtr ReadBitmapFile(const std::string& path, std::string& why) {
-    std::string bytes;
+    LargeBlock bytes;
     if (!ReadPictureBytes(path, bytes, why))
         return nullptr;
     MTBitmap* raw = nullptr;
-    const int rc =
-        mtgdi_read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &raw);
+    const int rc = mtgdi_read_bmp(bytes.data(), bytes.size(), &raw);
     if (rc != MT_OK)
         why = mtgdi_error_text(rc); // the caller names the file
     return BitmapPtr(raw);

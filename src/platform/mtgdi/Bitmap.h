@@ -1,6 +1,7 @@
 #pragma once
 // RAII ownership of mtgdi bitmaps for the program's own C++ code.
 #include "mtgdi.h"
+#include "platform/LargeBlock.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@ struct BitmapDeleter {
 using BitmapPtr = std::unique_ptr<MTBitmap, BitmapDeleter>;
 
 // Reads a whole file for a picture reader; false with the reason when it cannot.
-bool ReadPictureBytes(const std::string& path, std::string& bytes, std::string& why);
+bool ReadPictureBytes(const std::string& path, LargeBlock& bytes, std::string& why);
 // A bitmap (.bmp) file as a bitmap of its own format; null with the reason.
 BitmapPtr ReadBitmapFile(const std::string& path, std::string& why);
 

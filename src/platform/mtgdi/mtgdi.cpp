@@ -1,5 +1,7 @@
 #include "mtgdi.h"
 
+#include "platform/LargeBlock.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,7 +14,7 @@ struct MTBitmap {
     int32_t height = 0;
     int32_t format = MT_PF24;
     int32_t stride = 0;
-    std::vector<uint8_t> pixels;
+    muralto::LargeBlock pixels;
     std::vector<uint32_t> palette;
 };
 
@@ -126,7 +128,7 @@ MTBitmap* NewBitmap(int32_t width, int32_t height, int32_t format) {
     bmp->format = format;
     bmp->stride = int32_t(StrideOf(width, BitsOf(format)));
     try {
-        bmp->pixels.assign(size_t(bmp->stride) * size_t(height), 0);
+        bmp->pixels.Allocate(size_t(bmp->stride) * size_t(height));
         if (IsIndexed(format))
             GreyPalette(*bmp);
     } catch (const std::bad_alloc&) {
@@ -579,6 +581,35 @@ int32_t mtgdi_read_bmp(const uint8_t* data, size_t size, MTBitmap** out) {
     return MT_OK;
 }
 
+size_t mtgdi_bmp_header(const MTBitmap* bitmap, uint8_t* out, size_t capacity) {
+    if (!bitmap || bitmap->format == MT_PF16)
+        return 0;
+    const uint32_t bits = uint32_t(BitsOf(bitmap->format));
+    const size_t paletteBytes = IsIndexed(bitmap->format) ? bitmap->palette.size() * 4 : 0;
+    const size_t offset = 14 + 40 + paletteBytes;
+    const size_t pixelBytes = size_t(bitmap->stride) * size_t(bitmap->height);
+    if (!out || capacity < offset)
+        return 0;
+    std::memset(out, 0, offset);
+    out[0] = 'B';
+    out[1] = 'M';
+    Write32(out + 2, uint32_t(offset + pixelBytes));
+    Write32(out + 10, uint32_t(offset));
+    uint8_t* info = out + 14;
+    Write32(info, 40);
+    Write32(info + 4, uint32_t(bitmap->width));
+    Write32(info + 8, uint32_t(bitmap->height));
+    Write16(info + 12, 1);
+    Write16(info + 14, bits);
+    Write32(info + 20, uint32_t(pixelBytes));
+    Write32(info + 24, 3780); // 96 dpi
+    Write32(info + 28, 3780);
+    Write32(info + 32, uint32_t(bitmap->palette.size()));
+    for (size_t i = 0; i < bitmap->palette.size() && paletteBytes; ++i)
+        Write32(out + 54 + 4 * i, bitmap->palette[i] & 0xFFFFFFu);
+    return offset;
+}
+
 int32_t mtgdi_write_bmp(const MTBitmap* bitmap, uint8_t** out, size_t* size) {
     if (!bitmap || !out || !size)
         return MT_ERR_ARGUMENT;
@@ -594,32 +625,14 @@ int32_t mtgdi_write_bmp(const MTBitmap* bitmap, uint8_t** out, size_t* size) {
             return MT_ERR_NO_MEMORY;
         source = converted;
     }
-    const uint32_t bits = uint32_t(BitsOf(source->format));
-    const size_t paletteBytes = IsIndexed(source->format) ? source->palette.size() * 4 : 0;
-    const size_t offset = 14 + 40 + paletteBytes;
-    const size_t pixelBytes = size_t(source->stride) * size_t(source->height);
-    const size_t total = offset + pixelBytes;
-    auto* bytes = static_cast<uint8_t*>(std::calloc(total, 1));
+    const size_t offset = 14 + 40 + (IsIndexed(source->format) ? source->palette.size() * 4 : 0);
+    const size_t total = offset + size_t(source->stride) * size_t(source->height);
+    auto* bytes = static_cast<uint8_t*>(std::malloc(total));
     if (!bytes) {
         mtgdi_free(converted);
         return MT_ERR_NO_MEMORY;
     }
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    Write32(bytes + 2, uint32_t(total));
-    Write32(bytes + 10, uint32_t(offset));
-    uint8_t* info = bytes + 14;
-    Write32(info, 40);
-    Write32(info + 4, uint32_t(source->width));
-    Write32(info + 8, uint32_t(source->height));
-    Write16(info + 12, 1);
-    Write16(info + 14, bits);
-    Write32(info + 20, uint32_t(pixelBytes));
-    Write32(info + 24, 3780); // 96 dpi
-    Write32(info + 28, 3780);
-    Write32(info + 32, uint32_t(source->palette.size()));
-    for (size_t i = 0; i < source->palette.size() && paletteBytes; ++i)
-        Write32(bytes + 54 + 4 * i, source->palette[i] & 0xFFFFFFu);
+    mtgdi_bmp_header(source, bytes, offset);
     for (int32_t y = 0; y < source->height; ++y) {
         const uint8_t* src = source->pixels.data() + size_t(y) * size_t(source->stride);
         std::memcpy(bytes + offset + size_t(source->height - 1 - y) * size_t(source->stride), src,

@@ -81,6 +81,10 @@ MTGDI_API uint32_t mtgdi_get_pixel(const MTBitmap* bitmap, int32_t x, int32_t y)
  * top-down. Writing produces a bottom-up uncompressed file with a 40-byte header. */
 MTGDI_API int32_t mtgdi_read_bmp(const uint8_t* data, size_t size, MTBitmap** out);
 MTGDI_API int32_t mtgdi_write_bmp(const MTBitmap* bitmap, uint8_t** out, size_t* size);
+/* The headers (and colour table) of that file, for a writer that takes the rows from the
+ * bitmap itself, bottom row first: their length, or 0 when capacity is too small or the
+ * bitmap has 16-bit pixels (mtgdi_write_bmp converts those). 1078 bytes always do. */
+MTGDI_API size_t mtgdi_bmp_header(const MTBitmap* bitmap, uint8_t* out, size_t capacity);
 MTGDI_API void mtgdi_free_memory(void* block);
 
 /* Movable memory blocks as the picture-loader plug-ins expect them. */
