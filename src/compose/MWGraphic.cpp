@@ -62,16 +62,24 @@ std::vector<TPictureFormat>& FormatTable() {
     return formats;
 }
 
+void (*formatSource)() = nullptr;
+
+const TPictureFormat* NamedFormat(const std::string& extension) {
+    for (const TPictureFormat& format : FormatTable())
+        if (UpperAscii(format.extension) == extension)
+            return &format;
+    return nullptr;
+}
+
 // The reader for a file: its extension's, unless the file's first bytes say it is another
 // built-in format (a JPEG saved as ".bmp"); null when no format has the extension.
 const TPictureFormat* ReaderFor(const std::string& fileName) {
     const std::string extension = UpperAscii(ExtensionOf(fileName));
-    const TPictureFormat* named = nullptr;
-    for (const TPictureFormat& format : FormatTable())
-        if (UpperAscii(format.extension) == extension) {
-            named = &format;
-            break;
-        }
+    const TPictureFormat* named = NamedFormat(extension);
+    if (!named && formatSource) // the plug-ins, when the first picture needs them
+        std::exchange(formatSource, nullptr)();
+    if (!named)
+        named = NamedFormat(extension);
     if (!named || !named->sniff)
         return named;
     const std::string head = ReadFileHead(fileName, 16);
@@ -96,6 +104,10 @@ void TGraphicServer::RegisterPictureFormat(const std::string& extension,
         if (f.extension == lower)
             return;
     FormatTable().push_back({lower, format.read});
+}
+
+void TGraphicServer::LoadFormatsWhenNeeded(void (*load)()) {
+    formatSource = load;
 }
 
 void TGraphicServer::UnregisterPluginFormats() {

@@ -48,6 +48,9 @@ public:
     static const std::vector<TPictureFormat>& Formats();
     // Adds a format (an extension already there keeps its reader); for the plug-in host.
     static void RegisterPictureFormat(const std::string& extension, const TPictureFormat& format);
+    // Called once, when a picture's extension is first found without a reader, to register
+    // the plug-ins' formats: a command that reads one picture loads them only for it.
+    static void LoadFormatsWhenNeeded(void (*load)());
     // Removes the formats of the plug-ins again.
     static void UnregisterPluginFormats();
     // "*.bmp;..." for the buffers' masks.

@@ -30,9 +30,14 @@ void TEffectItem::SaveToStream(TMemoryStream& stream) {
     stream.Write(JoinLines(Effects));
 }
 
-TEffectList::TEffectList() : library_(std::make_unique<TEffectLibrary>()) {}
 
 TEffectList::TEffectList(std::unique_ptr<TEffectLibrary> library) : library_(std::move(library)) {}
+
+TEffectLibrary& TEffectList::Library() {
+    if (!library_)
+        library_ = std::make_unique<TEffectLibrary>();
+    return *library_;
+}
 
 void TEffectList::LoadFromStream(TMemoryStream& source) {
     TStreamList container;
@@ -68,7 +73,7 @@ void TEffectList::RunPattern(int index, BitmapPtr& bitmap) {
     // A copy: an effect must not be able to change the list it is run from.
     const std::vector<std::string> names = Item(index).Effects;
     for (const std::string& name : names)
-        library_->RunEffectByName(name, bitmap);
+        Library().RunEffectByName(name, bitmap);
 }
 
 void TEffectList::RunPatternByName(const std::string& name, BitmapPtr& bitmap) {

@@ -27,11 +27,13 @@ private:
 
 class TEffectList : public TOptionList, public TEffectRunner {
 public:
-    // Loads the effect libraries of the program folder and the system folder.
-    TEffectList();
+    // The effect libraries of the program folder and the system folder, loaded when an
+    // effect is first wanted: most changes run none, and a short command should not wait
+    // for them.
+    TEffectList() = default;
     explicit TEffectList(std::unique_ptr<TEffectLibrary> library);
 
-    TEffectLibrary& Library() { return *library_; }
+    TEffectLibrary& Library();
     TEffectItem& Item(int index) const { return static_cast<TEffectItem&>(Items(index)); }
     TEffectItem& AddItem() { return static_cast<TEffectItem&>(Add()); }
 
@@ -44,7 +46,7 @@ public:
     // Nothing for an empty or unknown name.
     void RunPatternByName(const std::string& name, BitmapPtr& bitmap) override;
     void RunEffectByName(const std::string& name, BitmapPtr& bitmap) override {
-        library_->RunEffectByName(name, bitmap);
+        Library().RunEffectByName(name, bitmap);
     }
     int Count() const override { return TOptionList::Count(); }
 

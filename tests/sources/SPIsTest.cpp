@@ -344,6 +344,32 @@ TEST_F(SPIsTest, PicturesShrunkWhileTheyAreRead) {
     }
 }
 
+// A command reading one picture loads the plug-ins only when its picture needs them.
+TEST_F(SPIsTest, PluginsLoadWhenAPictureFirstNeedsThem) {
+    static TSPIs* loading = nullptr;
+    static int calls = 0;
+    loading = host.get();
+    calls = 0;
+    TGraphicServer::LoadFormatsWhenNeeded([] {
+        ++calls;
+        loading->LoadPlugins(loading->PluginFolder + "/*.spi");
+    });
+    host->PluginFolder = home / "plugins";
+    ASSERT_EQ(std::system(("cjpeg -outfile '" + home / "a.jpg" + "' '" +
+                           std::string(MURALTO_PROGRAM_DIR) + "/Samples/Dawn Lake.bmp'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("convert -size 8x6 xc:red '" + home / "a.png" + "'").c_str()), 0);
+    BitmapPtr b;
+    ASSERT_EQ(Load(home / "a.jpg", b), lrLoaded);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(host->Count(), 0);
+    ASSERT_EQ(Load(home / "a.png", b), lrLoaded);
+    ASSERT_EQ(Load(home / "a.png", b), lrLoaded);
+    EXPECT_EQ(calls, 1);
+    EXPECT_GT(host->Count(), 0);
+}
+
 // HEIF, AVIF and JPEG XL against their formats' own decoders: ImageMagick widens the halved
 // colour planes of HEIF with a filter of its own, and may not read JPEG XL at all.
 TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {

@@ -74,9 +74,12 @@ void OpenSettings() {
 
 // Loads the group's data files; a file that fails to load stops the command before
 // anything could be saved over it.
-void OpenData() {
+void OpenData(bool pictureLoaders) {
     OpenSettings();
-    LoadPictureLoaders();
+    if (pictureLoaders)
+        LoadPictureLoaders();
+    else
+        TGraphicServer::LoadFormatsWhenNeeded([] { LoadPictureLoaders(); });
     WallpaperBuffer().SetMask(TGraphicServer::FormatMask());
     TextuerBuffer().SetMask(TGraphicServer::FormatMask());
     WaveBuffer().SetMask("*.wav");
@@ -577,7 +580,7 @@ int Reduce(const Arguments& args) {
 int Render(const Arguments& args) {
     const PictureJob job = ParseJob(
         args, "render PICTURE -o OUT.bmp [--screen WxH [--workarea X,Y,W,H]] [--png]", true);
-    OpenData();
+    OpenData(false); // a JPEG needs no plug-in
     const std::string path = Absolute(job.input);
     TFileBuffer& buffer = WallpaperBuffer();
     const int index = buffer.IndexOf(path);

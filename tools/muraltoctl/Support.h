@@ -15,7 +15,8 @@ void RequireArguments(const Arguments& args, size_t count, const char* usage);
 // The settings of the group in use or of --group's.
 void OpenSettings();
 // The settings and every data file of the group; a file that fails to load is an error.
-void OpenData();
+// Without pictureLoaders, the plug-ins load when a picture first needs them.
+void OpenData(bool pictureLoaders = true);
 // The context a command renders for: the desktop and now, or, with "--screen WxH" (and
 // "--workarea X,Y,W,H"), a virtual desktop of that size, and with "--at", that moment.
 muralto::TChangeContext CommandContext(const std::string& screen, const std::string& workArea,
