@@ -7,11 +7,16 @@
 // after jpeglib.h, which it needs
 #include <jerror.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -168,9 +173,64 @@ int JpegOrientation(const uint8_t* data, size_t size) {
     return 1;
 }
 
-int DecodeJpeg(const uint8_t* data, size_t size, const TLoadHint& hint, BitmapPtr& bitmap,
-               std::string& why) {
-    const int orientation = JpegOrientation(data, size);
+namespace {
+
+// A file read as the decoder asks for it, a block at a time, so a large photo is never
+// held whole in memory; an end before the picture's end is reported as libjpeg's own
+// source does, with the end marker put in its place.
+struct FileSource {
+    jpeg_source_mgr pub;
+    int fd;
+    std::vector<uint8_t> buffer;
+};
+
+// Sources that need no setting up or taking down.
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillFromFile(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    ssize_t n;
+    do
+        n = read(source->fd, source->buffer.data(), source->buffer.size());
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    source->pub.next_input_byte = source->buffer.data();
+    source->pub.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void SkipInFile(j_decompress_ptr info, long count) {
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    while (count > long(source->pub.bytes_in_buffer)) {
+        count -= long(source->pub.bytes_in_buffer);
+        FillFromFile(info);
+    }
+    if (count > 0) {
+        source->pub.next_input_byte += count;
+        source->pub.bytes_in_buffer -= size_t(count);
+    }
+}
+
+void UseFileSource(j_decompress_ptr info, FileSource& source) {
+    source.pub = {};
+    source.pub.init_source = InitSource;
+    source.pub.fill_input_buffer = FillFromFile;
+    source.pub.skip_input_data = SkipInFile;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = TermSource;
+    source.buffer.resize(size_t(1) << 18);
+    info->src = &source.pub;
+}
+
+// The decoding itself, from the source `use` installs; orientation is the EXIF tag's.
+int Decode(int orientation, const std::function<void(j_decompress_ptr)>& use, const TLoadHint& hint,
+           BitmapPtr& bitmap, std::string& why) {
     // A picture stored on its side is scaled before it is turned: to the turned size.
     TLoadHint turned = hint;
     if (orientation >= 5 && hint.fit)
@@ -193,7 +253,7 @@ int DecodeJpeg(const uint8_t* data, size_t size, const TLoadHint& hint, BitmapPt
         return MT_ERR_DAMAGED;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    use(&info);
     jpeg_read_header(&info, TRUE);
     if (info.image_width < 1 || info.image_height < 1 || info.image_width > MTGDI_MAX_SIDE ||
         info.image_height > MTGDI_MAX_SIDE) {
@@ -247,11 +307,36 @@ int DecodeJpeg(const uint8_t* data, size_t size, const TLoadHint& hint, BitmapPt
     return bitmap ? MT_OK : MT_ERR_NO_MEMORY;
 }
 
+} // namespace
+
+int DecodeJpeg(const uint8_t* data, size_t size, const TLoadHint& hint, BitmapPtr& bitmap,
+               std::string& why) {
+    return Decode(
+        JpegOrientation(data, size),
+        [&](j_decompress_ptr info) { jpeg_mem_src(info, data, static_cast<unsigned long>(size)); },
+        hint, bitmap, why);
+}
+
 int ReadJpeg(const std::string& path, const TLoadHint& hint, BitmapPtr& bitmap, std::string& why) {
-    LargeBlock bytes;
-    if (!ReadPictureBytes(path, bytes, why))
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = path + ": " + std::strerror(errno);
         return MT_ERR_IO;
-    return DecodeJpeg(bytes.data(), bytes.size(), hint, bitmap, why);
+    }
+    // The orientation tag sits in the first markers, well within the file's head.
+    std::vector<uint8_t> head(size_t(1) << 18);
+    ssize_t got;
+    do
+        got = pread(fd, head.data(), head.size(), 0);
+    while (got < 0 && errno == EINTR);
+    const int orientation = got > 0 ? JpegOrientation(head.data(), size_t(got)) : 1;
+    head = {};
+    FileSource source{{}, fd, {}};
+    const int rc = Decode(
+        orientation, [&](j_decompress_ptr info) { UseFileSource(info, source); }, hint, bitmap,
+        why);
+    close(fd);
+    return rc;
 }
 
 namespace {
@@ -311,8 +396,6 @@ struct ChannelSource {
     std::vector<uint8_t> buffer;
 };
 
-void InitSource(j_decompress_ptr) {}
-
 boolean FillInput(j_decompress_ptr info) {
     auto* s = reinterpret_cast<ChannelSource*>(info->src);
     Channel& c = *s->channel;
@@ -340,8 +423,6 @@ void SkipInput(j_decompress_ptr info, long count) {
     s->pub.next_input_byte += count;
     s->pub.bytes_in_buffer -= size_t(count);
 }
-
-void TermSource(j_decompress_ptr) {}
 
 // Compresses at quality 100 into the channel; on an error the channel is closed.
 void Compress(const MTBitmap* bitmap, Channel& channel) {
