@@ -11,6 +11,21 @@ MURALTO_HOME=$work/home /usr/bin/time -f "add_seconds %e\nadd_peak_kb %M" \
   "$bin/muraltoctl" buffer add "$work/tree" --recursive 2>&1 >/dev/null | grep -v '^muraltoctl'
 MURALTO_HOME=$work/home /usr/bin/time -f "list_seconds %e\nlist_peak_kb %M" \
   "$bin/muraltoctl" buffer list 2>&1 >/dev/null
+# The same registration against find over the same tree (goal: at most twice find's time,
+# the durable save included), each the mean of several runs with a fresh buffer file; and
+# what the waits for the disk (fsync) cost within it.
+hyperfine -N --warmup 1 --runs 8 --export-json "$work/add.json" \
+  --prepare "rm -rf $work/home" \
+  -n add "env MURALTO_HOME=$work/home $bin/muraltoctl buffer add $work/tree --recursive" \
+  -n find "find $work/tree" >/dev/null 2>&1
+python3 -c "import json,sys; r={x['command']:x['mean'] for x in json.load(open(sys.argv[1]))['results']}
+print('add_mean_seconds %.3f\nfind_mean_seconds %.3f\nadd_to_find %.1f' % (r['add'], r['find'], r['add']/r['find']))" \
+  "$work/add.json"
+rm -rf "$work/home"
+MURALTO_HOME=$work/home strace -f -T -e trace=fsync,fdatasync -o "$work/sync.txt" \
+  "$bin/muraltoctl" buffer add "$work/tree" --recursive >/dev/null
+awk -F'<' '/fsync|fdatasync/ { s += $2 } END { printf "durable_save_fsync_ms %.1f\n", s * 1000 }' \
+  "$work/sync.txt"
 
 echo "== save and load of a $n-record buffer file"
 /usr/bin/time -f "roundtrip_peak_kb %M" "$bin/bufferfile_roundtrip" "$n"

@@ -13,7 +13,7 @@ packages=(
   dbus dbus-x11 libglib2.0-bin dconf-service dconf-cli gsettings-desktop-schemas
   xfconf libxfconf-0-3 openbox trayer xdotool
   libcanberra-dev pulseaudio pulseaudio-utils
-  hyperfine xwallpaper feh hsetroot libjpeg-turbo-progs graphicsmagick libvips-tools
+  hyperfine xwallpaper feh hsetroot libjpeg-turbo-progs graphicsmagick libvips-tools strace
 )
 missing=()
 for p in "${packages[@]}"; do
