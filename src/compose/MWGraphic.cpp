@@ -1,5 +1,6 @@
 #include "MWGraphic.h"
 
+#include "BmpRows.h"
 #include "IconReader.h"
 #include "JpegCodec.h"
 #include "LayList.h"
@@ -22,11 +23,6 @@
 namespace muralto {
 
 namespace {
-
-int ReadBmp(const std::string& path, const TLoadHint&, BitmapPtr& bitmap, std::string& why) {
-    bitmap = ReadBitmapFile(path, why);
-    return bitmap ? MT_OK : MT_ERR_DAMAGED;
-}
 
 std::string Folded(const std::string& text) {
     std::string out = text;
@@ -56,8 +52,8 @@ bool IsJpeg(const uint8_t* head, size_t size) {
 
 std::vector<TPictureFormat>& FormatTable() {
     static std::vector<TPictureFormat> formats = {
-        {"bmp", &ReadBmp, &IsBmp},   {"ico", &ReadIcon, &IsIcon},  {"cur", &ReadIcon, &IsIcon},
-        {"jpg", &ReadJpeg, &IsJpeg}, {"jpeg", &ReadJpeg, &IsJpeg},
+        {"bmp", &ReadBmpFile, &IsBmp}, {"ico", &ReadIcon, &IsIcon},  {"cur", &ReadIcon, &IsIcon},
+        {"jpg", &ReadJpeg, &IsJpeg},   {"jpeg", &ReadJpeg, &IsJpeg},
     };
     return formats;
 }

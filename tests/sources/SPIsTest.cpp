@@ -322,7 +322,8 @@ TEST_F(SPIsTest, PicturesShrunkWhileTheyAreRead) {
         TGraphicServer::KeepAspectSize(w, h, 160, 160, tw, th);
         return true;
     };
-    for (const char* name : {"big.png", "big.webp", "big.tif", "big.gif", "interlaced.png"}) {
+    for (const char* name :
+         {"big.png", "big.webp", "big.tif", "big.gif", "interlaced.png", "big.bmp"}) {
         const std::string path = home / name;
         const std::string options = std::string(name) == "interlaced.png" ? "-interlace PNG " : "";
         ASSERT_EQ(std::system(("convert '" + home / "big.ppm" + "' " + options + "-quality 100 '" +
