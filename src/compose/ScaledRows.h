@@ -29,7 +29,7 @@ public:
     BitmapPtr Finish();
 
 private:
-    const TLoadHint& hint_;
+    const TLoadHint hint_; // a copy: callers may pass a temporary
     int wishWidth_ = 0, wishHeight_ = 0, targetWidth_ = 0, targetHeight_ = 0;
     BitmapPtr whole_; // the rows as delivered, when they are not scaled on the way
     TResize scaler_;
