@@ -13,6 +13,7 @@
 #include "platform/mtgdi/Bitmap.h"
 #include "sources/SPIs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -119,10 +120,24 @@ int FuzzPlugin(const uint8_t* data, size_t size) {
         const char* folder = std::getenv("MURALTO_PLUGIN_DIR");
         return TSPI::Create(std::string(folder ? folder : FUZZ_PLUGIN_DIR) + "/" + FUZZ_PLUGIN);
     }();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     BitmapPtr bitmap;
     std::string why;
-    ReadBytesThroughPlugins("fuzz.input", std::string(reinterpret_cast<const char*>(data), size),
-                            bitmap, why, plugin.get());
+    // Rows at the picture's own size, and shrunk on the way as a wallpaper would be.
+    ReadBytesThroughPlugins("fuzz.input", bytes, bitmap, why, plugin.get());
+    TLoadHint shrink;
+    shrink.fitWidth = shrink.fitHeight = 1;
+    shrink.fit = [](int w, int h, int& toWidth, int& toHeight) {
+        toWidth = std::max(1, w / 3);
+        toHeight = std::max(1, h / 3);
+        return true;
+    };
+    ReadBytesThroughPlugins("fuzz.input", bytes, bitmap, why, plugin.get(), nullptr, shrink);
+    // And through the interface's own entry, as an outside host calls it.
+    MTLocalHandle info = nullptr, bits = nullptr;
+    plugin->GetPicture(bytes.data(), intptr_t(size), SPI_INPUT_MEMORY, &info, &bits, nullptr, 0);
+    mtgdi_local_free(info);
+    mtgdi_local_free(bits);
     return 0;
 }
 #endif
