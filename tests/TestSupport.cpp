@@ -111,6 +111,22 @@ bool SamePixels(const MTBitmap* a, const MTBitmap* b) {
     return true;
 }
 
+long DifferentPixels(const MTBitmap* a, const MTBitmap* b, int tolerance) {
+    if (mtgdi_width(a) != mtgdi_width(b) || mtgdi_height(a) != mtgdi_height(b))
+        return -1;
+    long n = 0;
+    for (int y = 0; y < mtgdi_height(a); ++y)
+        for (int x = 0; x < mtgdi_width(a); ++x) {
+            const uint32_t p = mtgdi_get_pixel(a, x, y), q = mtgdi_get_pixel(b, x, y);
+            for (int s = 0; s < 24; s += 8)
+                if (std::abs(int((p >> s) & 255) - int((q >> s) & 255)) > tolerance) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+
 BitmapPtr ReadBmpFile(const std::string& path) {
     const std::string bytes = ReadFile(path);
     MTBitmap* b = nullptr;

@@ -37,6 +37,8 @@ BitmapPtr ReadBmpFile(const std::string& path);
 
 // Same size and the same colour at every pixel, whatever the formats.
 bool SamePixels(const MTBitmap* a, const MTBitmap* b);
+// Pixels whose colours differ by more than tolerance in a channel (-1 for another size).
+long DifferentPixels(const MTBitmap* a, const MTBitmap* b, int tolerance = 0);
 
 // Fakes in, a fresh program state, MURALTO_HOME and XDG_RUNTIME_DIR pointed at a fresh
 // folder of the fixture.

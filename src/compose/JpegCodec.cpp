@@ -205,15 +205,16 @@ boolean FillFromFile(j_decompress_ptr info) {
     return TRUE;
 }
 
-void SkipInFile(j_decompress_ptr info, long count) {
-    auto* source = reinterpret_cast<FileSource*>(info->src);
-    while (count > long(source->pub.bytes_in_buffer)) {
-        count -= long(source->pub.bytes_in_buffer);
-        FillFromFile(info);
+// Skipping for both our sources: through the buffer, refilled by the source's own fill.
+void SkipInput(j_decompress_ptr info, long count) {
+    jpeg_source_mgr& source = *info->src;
+    while (count > long(source.bytes_in_buffer)) {
+        count -= long(source.bytes_in_buffer);
+        source.fill_input_buffer(info);
     }
     if (count > 0) {
-        source->pub.next_input_byte += count;
-        source->pub.bytes_in_buffer -= size_t(count);
+        source.next_input_byte += count;
+        source.bytes_in_buffer -= size_t(count);
     }
 }
 
@@ -221,7 +222,7 @@ void UseFileSource(j_decompress_ptr info, FileSource& source) {
     source.pub = {};
     source.pub.init_source = InitSource;
     source.pub.fill_input_buffer = FillFromFile;
-    source.pub.skip_input_data = SkipInFile;
+    source.pub.skip_input_data = SkipInput;
     source.pub.resync_to_restart = jpeg_resync_to_restart;
     source.pub.term_source = TermSource;
     source.buffer.resize(size_t(1) << 18);
@@ -412,16 +413,6 @@ boolean FillInput(j_decompress_ptr info) {
     s->pub.next_input_byte = s->buffer.data();
     s->pub.bytes_in_buffer = s->buffer.size();
     return TRUE;
-}
-
-void SkipInput(j_decompress_ptr info, long count) {
-    auto* s = reinterpret_cast<ChannelSource*>(info->src);
-    while (count > long(s->pub.bytes_in_buffer)) {
-        count -= long(s->pub.bytes_in_buffer);
-        FillInput(info);
-    }
-    s->pub.next_input_byte += count;
-    s->pub.bytes_in_buffer -= size_t(count);
 }
 
 // Compresses at quality 100 into the channel; on an error the channel is closed.

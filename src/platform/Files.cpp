@@ -39,6 +39,7 @@ public:
             close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
     int release() {
@@ -71,7 +72,10 @@ std::string ReadFileHead(const std::string& path, size_t count) {
     return bytes;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+namespace {
+
+// A regular file opened for reading, and its size; raises FileError otherwise.
+Descriptor OpenRegularFile(const std::string& path, size_t& size) {
     Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw FileError(Describe(path, errno));
@@ -80,34 +84,39 @@ std::string ReadWholeFile(const std::string& path) {
         throw FileError(Describe(path, errno));
     if (!S_ISREG(st.st_mode))
         throw FileError(path + ": not a regular file");
-    std::string bytes;
-    bytes.reserve(size_t(st.st_size));
-    char buffer[1 << 16];
+    size = size_t(st.st_size);
+    return fd;
+}
+
+// The next bytes of an open file, up to count; 0 at its end. Raises FileError.
+size_t ReadSome(const Descriptor& fd, const std::string& path, void* out, size_t count) {
     for (;;) {
-        const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = read(fd.get(), out, count);
+        if (n >= 0)
+            return size_t(n);
+        if (errno != EINTR)
             throw FileError(Describe(path, errno));
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, size_t(n));
     }
+}
+
+} // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+    size_t size = 0;
+    const Descriptor fd = OpenRegularFile(path, size);
+    std::string bytes;
+    bytes.reserve(size);
+    char buffer[1 << 16];
+    while (const size_t n = ReadSome(fd, path, buffer, sizeof buffer))
+        bytes.append(buffer, n);
     return bytes;
 }
 
 void ReadFileInto(const std::string& path, LargeBlock& bytes) {
-    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw FileError(Describe(path, errno));
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0)
-        throw FileError(Describe(path, errno));
-    if (!S_ISREG(st.st_mode))
-        throw FileError(path + ": not a regular file");
+    size_t size = 0;
+    const Descriptor fd = OpenRegularFile(path, size);
     // One byte more than the file's size, so a file that grew meanwhile is noticed.
-    size_t capacity = size_t(st.st_size) + 1, got = 0;
+    size_t capacity = size + 1, got = 0;
     bytes.Allocate(capacity);
     for (;;) {
         if (got == capacity) { // it did grow: a larger block, and read on
@@ -117,15 +126,10 @@ void ReadFileInto(const std::string& path, LargeBlock& bytes) {
             bytes = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t n = read(fd.get(), bytes.data() + got, capacity - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(Describe(path, errno));
-        }
+        const size_t n = ReadSome(fd, path, bytes.data() + got, capacity - got);
         if (n == 0)
             break;
-        got += size_t(n);
+        got += n;
     }
     bytes.Shorten(got);
 }

@@ -24,23 +24,6 @@ namespace {
 
 using test::ReadBmpFile;
 
-// Pixels that differ between two pictures of the same size (-1 for another size).
-long Differences(const MTBitmap* a, const MTBitmap* b, int tolerance = 0) {
-    if (mtgdi_width(a) != mtgdi_width(b) || mtgdi_height(a) != mtgdi_height(b))
-        return -1;
-    long n = 0;
-    for (int y = 0; y < mtgdi_height(a); ++y)
-        for (int x = 0; x < mtgdi_width(a); ++x) {
-            const uint32_t p = mtgdi_get_pixel(a, x, y), q = mtgdi_get_pixel(b, x, y);
-            for (int s = 0; s < 24; s += 8)
-                if (std::abs(int((p >> s) & 255) - int((q >> s) & 255)) > tolerance) {
-                    ++n;
-                    break;
-                }
-        }
-    return n;
-}
-
 class MWGraphicTest : public test::ProgramTest {
 protected:
     void SetUp() override {
@@ -99,7 +82,7 @@ TEST_F(MWGraphicTest, BitmapVariantsOfOtherToolsLoadToTheSamePixels) {
         ASSERT_TRUE(ours) << v.name;
         // 5-6-5 loses low bits differently in each tool's expansion.
         const int tolerance = std::string(v.name) == "bmp-565.bmp" ? 8 : 0;
-        EXPECT_EQ(Differences(ours.get(), Reference(path).get(), tolerance), 0) << v.name;
+        EXPECT_EQ(test::DifferentPixels(ours.get(), Reference(path).get(), tolerance), 0) << v.name;
     }
 }
 
@@ -114,12 +97,12 @@ TEST_F(MWGraphicTest, JpegLoadsAsDjpegDecodesIt) {
         ASSERT_EQ(Run("djpeg -bmp -outfile '" + home / "djpeg.bmp" + "' '" + file + "'"), 0);
         BitmapPtr reference = ReadBmpFile(home / "djpeg.bmp");
         Server().ToBits24(reference);
-        EXPECT_EQ(Differences(Load(file).get(), reference.get()), 0) << file;
+        EXPECT_EQ(test::DifferentPixels(Load(file).get(), reference.get()), 0) << file;
     }
     // Ink colours: as ImageMagick sees them, within rounding.
     const std::string cmyk = home / "cmyk.jpg";
     ASSERT_EQ(Run("convert '" + home / "photo.ppm" + "' -colorspace CMYK '" + cmyk + "'"), 0);
-    EXPECT_LT(Differences(Load(cmyk).get(), Reference(cmyk).get(), 12), 96 * 64 / 50);
+    EXPECT_LT(test::DifferentPixels(Load(cmyk).get(), Reference(cmyk).get(), 12), 96 * 64 / 50);
 }
 
 // A photo taken upright on a phone is stored sideways with an orientation tag.
@@ -155,7 +138,7 @@ TEST_F(MWGraphicTest, JpegIsTurnedUprightByItsOrientation) {
     BitmapPtr ours = Load(tagged);
     EXPECT_EQ(mtgdi_width(ours.get()), 64);
     EXPECT_EQ(mtgdi_height(ours.get()), 96);
-    EXPECT_EQ(Differences(ours.get(), ReadBmpFile(home / "upright.bmp").get()), 0);
+    EXPECT_EQ(test::DifferentPixels(ours.get(), ReadBmpFile(home / "upright.bmp").get()), 0);
 }
 
 // Shrunk while it is decoded, a sideways photo is fitted as the upright picture it is.
@@ -175,7 +158,7 @@ TEST_F(MWGraphicTest, SidewaysJpegShrunkWhileDecodedFitsUpright) {
     ASSERT_EQ(mtgdi_width(shrunk.get()), 20);
     ASSERT_EQ(mtgdi_height(shrunk.get()), 30);
     // Decoded smaller, so not the same bytes; turned the wrong way it would differ everywhere.
-    EXPECT_LT(Differences(shrunk.get(), upright.get(), 24), 20 * 30 / 20);
+    EXPECT_LT(test::DifferentPixels(shrunk.get(), upright.get(), 24), 20 * 30 / 20);
 }
 
 // Saved from the bitmap's own rows, a file is byte for byte what the bitmap writer makes:
@@ -290,7 +273,7 @@ TEST_F(MWGraphicTest, ReductionEqualsTheCodecRoundTrip) {
         sameIndex += std::memcmp(mtgdi_scanline(picture.get(), y),
                                  mtgdi_scanline(reference.get(), y), 96) == 0;
     EXPECT_EQ(sameIndex, 64);
-    EXPECT_EQ(Differences(picture.get(), reference.get()), 0);
+    EXPECT_EQ(test::DifferentPixels(picture.get(), reference.get()), 0);
 }
 
 TEST_F(MWGraphicTest, KeepAspectSizes) {

@@ -76,18 +76,6 @@ protected:
         mtgdi_local_free(bits);
         return b;
     }
-    static long Differences(const MTBitmap* a, const MTBitmap* b, int tolerance = 0) {
-        if (mtgdi_width(a) != mtgdi_width(b) || mtgdi_height(a) != mtgdi_height(b))
-            return -1;
-        long n = 0;
-        for (int y = 0; y < mtgdi_height(a); ++y)
-            for (int x = 0; x < mtgdi_width(a); ++x) {
-                const uint32_t p = mtgdi_get_pixel(a, x, y), q = mtgdi_get_pixel(b, x, y);
-                for (int s = 0; s < 24; s += 8)
-                    n += std::abs(int((p >> s) & 255) - int((q >> s) & 255)) > tolerance;
-            }
-        return n;
-    }
     std::unique_ptr<TSPIs> host;
 };
 
@@ -294,7 +282,7 @@ TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
         // Outside hosts read through the interface's own entry: the same pixels.
         const BitmapPtr susie = ThroughGetPicture(*host->FindReaders(path).front(), path);
         ASSERT_TRUE(susie) << v.name;
-        EXPECT_EQ(Differences(susie.get(), ours.get()), 0) << v.name;
+        EXPECT_EQ(test::DifferentPixels(susie.get(), ours.get()), 0) << v.name;
         long off = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
@@ -340,7 +328,8 @@ TEST_F(SPIsTest, PicturesShrunkWhileTheyAreRead) {
         // The same filter on the same rows gives the same pixels; WebP's own scaler
         // averages instead, and lossy coding differs a little.
         const bool webp = std::string(name).find("webp") != std::string::npos;
-        EXPECT_LE(Differences(shrunk.get(), whole.get(), webp ? 12 : 0), webp ? 160 * 106 / 20 : 0)
+        EXPECT_LE(test::DifferentPixels(shrunk.get(), whole.get(), webp ? 12 : 0),
+                  webp ? 160 * 106 / 20 : 0)
             << name;
     }
 }
