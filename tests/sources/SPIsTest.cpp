@@ -361,7 +361,8 @@ TEST_F(SPIsTest, PluginsLoadWhenAPictureFirstNeedsThem) {
 }
 
 // HEIF, AVIF and JPEG XL against their formats' own decoders: ImageMagick widens the halved
-// colour planes of HEIF with a filter of its own, and may not read JPEG XL at all.
+// colour planes of HEIF with a filter of its own, and may not read JPEG XL at all. The HEIC
+// files, which the plug-in decodes on every core, come in each kind of colour planes.
 TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {
     host->LoadPlugins(home / "plugins/*.spi");
     ASSERT_EQ(std::system(("convert -seed 4 -size 40x30 plasma:fractal -depth 8 '" +
@@ -374,6 +375,11 @@ TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {
         const char* decode;
     } formats[] = {
         {"photo.heic", "convert SRC HEIC:OUT", "heif-convert OUT REF.png"},
+        {"full-chroma.heic", "heif-enc -p chroma=444 SRC -o OUT", "heif-convert OUT REF.png"},
+        {"lossless-rgb.heic", "heif-enc -L -p chroma=444 --matrix_coefficients=0 SRC -o OUT",
+         "heif-convert OUT REF.png"},
+        {"gray.heic", "convert SRC -colorspace Gray OUT.png && heif-enc OUT.png -o OUT",
+         "heif-convert OUT REF.png"},
         {"photo.avif", "convert SRC AVIF:OUT", "heif-convert OUT REF.png"},
         {"lossless.jxl", "cjxl -d 0 SRC OUT", "djxl OUT REF.png"},
         {"lossy.jxl", "cjxl -d 1.5 SRC OUT", "djxl OUT REF.png"},

@@ -1,10 +1,8 @@
 // The HEIF import plug-in: HEIC and AVIF pictures (the primary image, turned as the file
 // says, transparency laid on white).
+#include "HeifApi.h"
+#include "HevcDecoder.h"
 #include "sources/loaders/common/SpiCommon.h"
-
-#include <libheif/heif.h>
-
-#include <memory>
 
 namespace {
 
@@ -25,29 +23,9 @@ bool IsHeif(const void* header) {
     return false;
 }
 
-// libheif, opened at the first picture. Its registries live from then to the plug-in's
-// unloading, so that they are given back when the host lets the plug-in go.
-#define HEIF_FUNCTIONS(F)                                                                          \
-    F(heif_init)                                                                                   \
-    F(heif_deinit)                                                                                 \
-    F(heif_context_alloc)                                                                          \
-    F(heif_context_free)                                                                           \
-    F(heif_context_read_from_memory_without_copy)                                                  \
-    F(heif_context_get_primary_image_handle)                                                       \
-    F(heif_image_handle_get_width)                                                                 \
-    F(heif_image_handle_get_height)                                                                \
-    F(heif_image_handle_release)                                                                   \
-    F(heif_decode_image)                                                                           \
-    F(heif_image_get_width)                                                                        \
-    F(heif_image_get_height)                                                                       \
-    F(heif_image_get_plane_readonly)                                                               \
-    F(heif_image_release)
+} // namespace
 
-struct Api {
-#define SPI_DECLARE(name) decltype(&::name) name = nullptr;
-    HEIF_FUNCTIONS(SPI_DECLARE)
-#undef SPI_DECLARE
-};
+namespace heifspi {
 
 const Api* Heif() {
     struct Loaded {
@@ -55,11 +33,14 @@ const Api* Heif() {
         Api api;
         bool ok = true;
         Loaded() {
-#define SPI_BIND(name) ok = ok && library.Bind(api.name, #name);
-            HEIF_FUNCTIONS(SPI_BIND)
-#undef SPI_BIND
-            if (ok)
-                api.heif_init(nullptr);
+#define HEIF_BIND(name) ok = ok && library.Bind(api.name, #name);
+            HEIF_FUNCTIONS(HEIF_BIND)
+#undef HEIF_BIND
+            if (!ok)
+                return;
+            api.heif_init(nullptr);
+            if (const heif_decoder_plugin* hevc = ParallelHevcDecoder())
+                api.heif_register_decoder_plugin(hevc);
         }
         ~Loaded() {
             if (ok)
@@ -70,19 +51,19 @@ const Api* Heif() {
     return loaded.ok ? &loaded.api : nullptr;
 }
 
-struct Release {
-    void operator()(heif_context* c) const { Heif()->heif_context_free(c); }
-    void operator()(heif_image_handle* h) const { Heif()->heif_image_handle_release(h); }
-    void operator()(heif_image* i) const { Heif()->heif_image_release(i); }
-};
-template <typename T> using Owned = std::unique_ptr<T, Release>;
+} // namespace heifspi
+
+namespace {
+
+using heifspi::Heif;
+using heifspi::Owned;
 
 // The primary image, decoded whole by libheif (it has no smaller decoding), then handed
 // over row by row from its own plane.
 bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     if (length < 16 || !IsHeif(data))
         return false;
-    const Api* heif = Heif();
+    const heifspi::Api* heif = Heif();
     if (!heif)
         return false;
     Owned<heif_context> context(heif->heif_context_alloc());
