@@ -31,6 +31,11 @@ INSERT OR IGNORE INTO registry_keys(id, parent, name, folded) VALUES
   (2, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE');
 )sql";
 
+// Stamped in the file as its user_version once the schema is in place (files from before
+// the stamp read 0 and get the schema's statements again, which leave them as they are).
+constexpr int kSchemaVersion = 1;
+const char* const kStampSchema = "PRAGMA user_version=1";
+
 int64_t RootId(RegistryRoot root) {
     return root == RegistryRoot::CurrentUser ? 1 : 2;
 }
@@ -128,9 +133,14 @@ Registry::Registry(const std::string& path) : path_(path) {
         Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA foreign_keys=ON");
         Execute("PRAGMA synchronous=NORMAL");
-        Transaction transaction(*this);
-        Execute(kSchema);
-        transaction.Commit();
+        // The tables are made once and the file stamped; later starts only read the stamp,
+        // so opening takes no write lock and never waits for another process's writing.
+        if (SchemaVersion() < kSchemaVersion) {
+            Transaction transaction(*this);
+            Execute(kSchema);
+            Execute(kStampSchema);
+            transaction.Commit();
+        }
     } catch (const RegistryError& e) {
         for (auto& [sql, statement] : statements_)
             sqlite3_finalize(statement);
@@ -145,6 +155,11 @@ Registry::Registry(const std::string& path) : path_(path) {
                             ". Muralto leaves the file as it is: move it aside (or restore a "
                             "backup) and start again to begin with fresh settings.");
     }
+}
+
+int Registry::SchemaVersion() {
+    Statement version(*this, "PRAGMA user_version");
+    return version.Step() ? int(version.Int(0)) : 0;
 }
 
 Registry::~Registry() {

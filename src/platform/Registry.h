@@ -80,6 +80,7 @@ private:
     friend class Transaction;
     class Statement;
     void Execute(const char* sql);
+    int SchemaVersion();
     int64_t FindKey(RegistryRoot root, const std::string& key);
     int64_t MakeKey(RegistryRoot root, const std::string& key);
     [[noreturn]] void Fail(const std::string& what);

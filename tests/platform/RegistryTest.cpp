@@ -82,6 +82,17 @@ TEST_F(RegistryTest, DamagedFileIsReportedAndLeftAlone) {
     EXPECT_EQ(test::ReadFile(path), garbage);
 }
 
+// Opening the settings reads them only: a command starting while the program is in the
+// middle of writing does not wait for it, and sees what was there before.
+TEST_F(RegistryTest, OpeningDoesNotWaitForAWriter) {
+    Registry writer(path);
+    writer.WriteInteger(HKCU, "T", "a", 1);
+    Registry::Transaction writing(writer);
+    writer.WriteInteger(HKCU, "T", "a", 2);
+    Registry reader(path);
+    EXPECT_EQ(reader.ReadValue(HKCU, "T", "a")->AsInteger(), 1);
+}
+
 // Two processes writing at once lose nothing; each reads what the other wrote.
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     { Registry create(path); }
