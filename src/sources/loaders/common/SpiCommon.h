@@ -34,6 +34,14 @@ private:
     std::unique_ptr<muralto::SharedLibrary> library_;
 };
 
+// A library's functions kept as pointers of their own names and types, listed by an
+// X-macro LIST(F): declared in a struct with LIST(SPI_FUNCTION_POINTER), and bound from a
+// LazyLibrary with SPI_BIND(LIST, library, api), which is false when one is missing.
+#define SPI_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
+#define SPI_BIND_ONE_(name) &&from_.Bind(to_.name, #name)
+#define SPI_BIND(LIST, library, api)                                                               \
+    [](const spi::LazyLibrary& from_, auto& to_) { return true LIST(SPI_BIND_ONE_); }(library, api)
+
 inline int32_t InfoText(const char* const* texts, int count, int32_t number, char* buffer,
                         int32_t bufferLength) {
     if (number < 0 || number >= count || !buffer || bufferLength < 1)

@@ -1,6 +1,8 @@
 #pragma once
 // libheif, opened at the first picture. Its registries live from then to the plug-in's
 // unloading, so that they are given back when the host lets the plug-in go.
+#include "sources/loaders/common/SpiCommon.h"
+
 #include <libheif/heif.h>
 #include <libheif/heif_plugin.h>
 
@@ -32,9 +34,7 @@ namespace heifspi {
     F(heif_image_release)
 
 struct Api {
-#define HEIF_DECLARE(name) decltype(&::name) name = nullptr;
-    HEIF_FUNCTIONS(HEIF_DECLARE)
-#undef HEIF_DECLARE
+    HEIF_FUNCTIONS(SPI_FUNCTION_POINTER)
 };
 
 // Null when libheif cannot be opened.

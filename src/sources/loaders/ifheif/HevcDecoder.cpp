@@ -36,21 +36,14 @@ namespace {
     F(de265_get_image_matrix_coefficients)
 
 struct De265 {
-#define DE265_DECLARE(name) decltype(&::name) name = nullptr;
-    DE265_FUNCTIONS(DE265_DECLARE)
-#undef DE265_DECLARE
+    DE265_FUNCTIONS(SPI_FUNCTION_POINTER)
 };
 
 const De265* Hevc() {
     struct Loaded {
         spi::LazyLibrary library{MURALTO_DE265_SONAME};
         De265 api;
-        bool ok = true;
-        Loaded() {
-#define DE265_BIND(name) ok = ok && library.Bind(api.name, #name);
-            DE265_FUNCTIONS(DE265_BIND)
-#undef DE265_BIND
-        }
+        bool ok = SPI_BIND(DE265_FUNCTIONS, library, api);
     };
     static Loaded loaded;
     return loaded.ok ? &loaded.api : nullptr;

@@ -33,10 +33,7 @@ const Api* Heif() {
         Api api;
         bool ok = true;
         Loaded() {
-#define HEIF_BIND(name) ok = ok && library.Bind(api.name, #name);
-            HEIF_FUNCTIONS(HEIF_BIND)
-#undef HEIF_BIND
-            if (!ok)
+            if (!(ok = SPI_BIND(HEIF_FUNCTIONS, library, api)))
                 return;
             api.heif_init(nullptr);
             if (const heif_decoder_plugin* hevc = ParallelHevcDecoder())

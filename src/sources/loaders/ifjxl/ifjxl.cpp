@@ -41,10 +41,8 @@ bool IsJxl(const void* header) {
     F(JxlThreadParallelRunnerDefaultNumWorkerThreads)
 
 struct Api {
-#define SPI_DECLARE(name) decltype(&::name) name = nullptr;
-    JXL_FUNCTIONS(SPI_DECLARE)
-    JXL_THREAD_FUNCTIONS(SPI_DECLARE)
-#undef SPI_DECLARE
+    JXL_FUNCTIONS(SPI_FUNCTION_POINTER)
+    JXL_THREAD_FUNCTIONS(SPI_FUNCTION_POINTER)
     // The runner lives as long as the plug-in: making its threads for each picture costs.
     void* runner = nullptr;
 };
@@ -56,12 +54,8 @@ const Api* Jxl() {
         Api api;
         bool ok = true;
         Loaded() {
-#define SPI_BIND(name) ok = ok && library.Bind(api.name, #name);
-            JXL_FUNCTIONS(SPI_BIND)
-#undef SPI_BIND
-#define SPI_BIND(name) ok = ok && threads.Bind(api.name, #name);
-            JXL_THREAD_FUNCTIONS(SPI_BIND)
-#undef SPI_BIND
+            ok = SPI_BIND(JXL_FUNCTIONS, library, api) &&
+                 SPI_BIND(JXL_THREAD_FUNCTIONS, threads, api);
             if (ok)
                 api.runner = api.JxlThreadParallelRunnerCreate(
                     nullptr, api.JxlThreadParallelRunnerDefaultNumWorkerThreads());
