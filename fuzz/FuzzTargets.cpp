@@ -13,9 +13,15 @@
 #include "platform/mtgdi/Bitmap.h"
 #include "sources/SPIs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
 
 using namespace muralto;
 
@@ -133,11 +139,23 @@ int FuzzPlugin(const uint8_t* data, size_t size) {
         return true;
     };
     ReadBytesThroughPlugins("fuzz.input", bytes, bitmap, why, plugin.get(), nullptr, shrink);
+    // From a file, which the plug-in reads itself, and with a picture starting further in.
+    static const std::string file = (std::filesystem::temp_directory_path() /
+                                     ("muralto-fuzz-" + std::to_string(getpid()) + ".input"))
+                                        .string();
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(size));
+    ReadThroughPlugins(file, bitmap, why, plugin.get(), nullptr, shrink);
     // And through the interface's own entry, as an outside host calls it.
-    MTLocalHandle info = nullptr, bits = nullptr;
-    plugin->GetPicture(bytes.data(), intptr_t(size), SPI_INPUT_MEMORY, &info, &bits, nullptr, 0);
-    mtgdi_local_free(info);
-    mtgdi_local_free(bits);
+    for (const auto& [data, length, flag] :
+         {std::tuple{bytes.data(), intptr_t(size), SPI_INPUT_MEMORY},
+          std::tuple{file.c_str(), intptr_t(size / 2), SPI_INPUT_FILE}}) {
+        MTLocalHandle info = nullptr, bits = nullptr;
+        plugin->GetPicture(data, length, flag, &info, &bits, nullptr, 0);
+        mtgdi_local_free(info);
+        mtgdi_local_free(bits);
+    }
+    std::remove(file.c_str());
     return 0;
 }
 #endif

@@ -153,11 +153,12 @@ struct RowReading {
     }
 };
 
-BitmapPtr ReadRows(TSPI& plugin, const char* block, size_t size, ProgressState& progress,
-                   const TLoadHint& hint) {
+// data and length as GetPicture takes them with flag: a block, or a file and an offset.
+BitmapPtr ReadRows(TSPI& plugin, const char* data, intptr_t length, uint32_t flag,
+                   ProgressState& progress, const TLoadHint& hint) {
     RowReading reading{TScaledRows(hint), progress};
     const SpiRowSink sink{intptr_t(&reading), RowReading::Size, RowReading::Start, RowReading::Row};
-    const int32_t rc = plugin.GetPictureRows(block, intptr_t(size), SPI_INPUT_MEMORY, &sink);
+    const int32_t rc = plugin.GetPictureRows(data, length, flag, &sink);
     if (rc == SPI_SUCCESS) {
         ReportProgress(reading.height, reading.height, intptr_t(&progress));
         return reading.rows.Finish();
@@ -179,7 +180,7 @@ BitmapPtr TryPlugin(TSPI& plugin, const std::string& path, const char* data, siz
     // A block shorter than the header is handed over padded; its length stays real.
     const char* block = size < 2048 ? header.data() : data;
     if (plugin.GetPictureRows)
-        return ReadRows(plugin, block, size, progress, hint);
+        return ReadRows(plugin, block, intptr_t(size), SPI_INPUT_MEMORY, progress, hint);
     SpiPictureInfo info{};
     if (plugin.GetPictureInfo(block, intptr_t(size), SPI_INPUT_MEMORY, &info) == SPI_SUCCESS &&
         info.hInfo)
@@ -436,8 +437,58 @@ TSPIs& LoadPictureLoaders() {
     return host;
 }
 
+namespace {
+
+std::vector<TSPI*> ReadersOf(const std::string& path, TSPI* only) {
+    if (only)
+        return {only};
+    if (TSPIs* host = TSPIs::Instance())
+        return host->FindReaders(path);
+    return {};
+}
+
+bool IsBitmapName(const std::string& path) {
+    return UpperAscii(ExtensionOf(path)) == "BMP" || ExtensionOf(path).empty();
+}
+
+// The first plug-in that hands over rows and knows the file's format reads it from the
+// file itself, a little at a time where the format allows, so a picture that will only be
+// shrunk is never held whole, not even as its file. Null when there is none, when it
+// could not read the file (the reading of the whole file then tells why), or when asked to
+// stop.
+BitmapPtr ReadFileRows(const std::string& path, TSPI* only, ProgressState& state,
+                       const TLoadHint& hint) {
+    std::string header = ReadFileHead(path, 2048);
+    if (header.empty())
+        return nullptr;
+    header.resize(2048, '\0');
+    for (TSPI* plugin : ReadersOf(path, only))
+        if (plugin->GetPictureRows && plugin->IsSupported &&
+            plugin->IsSupported(path.c_str(), header.data()))
+            return ReadRows(*plugin, path.c_str(), 0, SPI_INPUT_FILE, state, hint);
+    return nullptr;
+}
+
+} // namespace
+
 int ReadThroughPlugins(const std::string& path, BitmapPtr& bitmap, std::string& why, TSPI* only,
                        const SpiProgress* progress, const TLoadHint& hint) {
+    // A bitmap goes to the built-in reader first, which wants the bytes.
+    if (!IsBitmapName(path)) {
+        ProgressState state{progress};
+        if (progress && (*progress)(0))
+            state.stopped = true;
+        if (BitmapPtr read = state.stopped ? nullptr : ReadFileRows(path, only, state, hint)) {
+            if (progress)
+                (*progress)(100);
+            bitmap = std::move(read);
+            return MT_OK;
+        }
+        if (state.stopped) {
+            why = "stopped";
+            return MT_ERR_UNSUPPORTED;
+        }
+    }
     LargeBlock bytes;
     if (!ReadPictureBytes(path, bytes, why))
         return MT_ERR_IO;
@@ -463,12 +514,7 @@ int ReadBytesThroughPlugins(const std::string& path, std::string_view bytes, Bit
         return true;
     };
     auto plugins = [&] {
-        std::vector<TSPI*> readers;
-        if (only)
-            readers.push_back(only);
-        else if (TSPIs* host = TSPIs::Instance())
-            readers = host->FindReaders(path);
-        for (TSPI* plugin : readers) {
+        for (TSPI* plugin : ReadersOf(path, only)) {
             if (state.stopped || !plugin->IsSupported || !plugin->GetPicture)
                 continue;
             BitmapPtr read = TryPlugin(*plugin, path, bytes.data(), bytes.size(), state, hint);
@@ -483,8 +529,7 @@ int ReadBytesThroughPlugins(const std::string& path, std::string_view bytes, Bit
         }
         return false;
     };
-    const bool bmp = UpperAscii(ExtensionOf(path)) == "BMP" || ExtensionOf(path).empty();
-    const bool read = bmp ? (builtIn() || plugins()) : (plugins() || builtIn());
+    const bool read = IsBitmapName(path) ? (builtIn() || plugins()) : (plugins() || builtIn());
     if (progress && !state.stopped)
         (*progress)(100);
     if (read && !state.stopped)

@@ -49,12 +49,20 @@ protected:
         return read ? BitmapPtr(mtgdi_convert(read.get(), MT_PF24)) : nullptr;
     }
     // A file read through a plug-in's GetPicture, as a host without the rows does: its
-    // 24-bit rows, bottom-up, padded to four bytes.
-    static BitmapPtr ThroughGetPicture(TSPI& plugin, const std::string& path) {
+    // 24-bit rows, bottom-up, padded to four bytes. The bytes in memory, or (fromFile) the
+    // plug-in reading a file where the picture starts after other data.
+    BitmapPtr ThroughGetPicture(TSPI& plugin, const std::string& path, bool fromFile = false) {
         const std::string bytes = test::ReadFile(path);
+        const std::string within = home / "within.dat";
+        const size_t offset = 300;
+        if (fromFile)
+            test::WriteFile(within, std::string(offset, 'x') + bytes);
         MTLocalHandle info = nullptr, bits = nullptr;
-        if (plugin.GetPicture(bytes.data(), intptr_t(bytes.size()), SPI_INPUT_MEMORY, &info, &bits,
-                              nullptr, 0) != SPI_SUCCESS)
+        const int32_t rc = fromFile ? plugin.GetPicture(within.c_str(), intptr_t(offset),
+                                                        SPI_INPUT_FILE, &info, &bits, nullptr, 0)
+                                    : plugin.GetPicture(bytes.data(), intptr_t(bytes.size()),
+                                                        SPI_INPUT_MEMORY, &info, &bits, nullptr, 0);
+        if (rc != SPI_SUCCESS)
             return nullptr;
         const auto* header = static_cast<const uint8_t*>(mtgdi_local_lock(info));
         int32_t w = 0, h = 0;
@@ -279,10 +287,14 @@ TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
                   0);
         BitmapPtr ref = ReadBmp24(home / "ref.bmp");
         ASSERT_TRUE(ref) << "the reference could not be read";
-        // Outside hosts read through the interface's own entry: the same pixels.
-        const BitmapPtr susie = ThroughGetPicture(*host->FindReaders(path).front(), path);
-        ASSERT_TRUE(susie) << v.name;
-        EXPECT_EQ(test::DifferentPixels(susie.get(), ours.get()), 0) << v.name;
+        // Outside hosts read through the interface's own entry, from memory or from within
+        // a file: the same pixels.
+        for (const bool fromFile : {false, true}) {
+            const BitmapPtr susie =
+                ThroughGetPicture(*host->FindReaders(path).front(), path, fromFile);
+            ASSERT_TRUE(susie) << v.name << (fromFile ? " from the file" : "");
+            EXPECT_EQ(test::DifferentPixels(susie.get(), ours.get()), 0) << v.name;
+        }
         long off = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {

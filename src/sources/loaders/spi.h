@@ -29,8 +29,10 @@ enum {
     SPI_INTERNAL_ERROR = 8
 };
 
-/* Input flag of GetPictureInfo and GetPicture: the data is in memory. */
+/* Input flag of GetPictureInfo and GetPicture: the data is in memory, or (file) the data
+ * names the file and the length is where the picture starts in it. */
 #define SPI_INPUT_MEMORY 1u
+#define SPI_INPUT_FILE 0u
 
 #pragma pack(push, 1)
 typedef struct SpiPictureInfo {

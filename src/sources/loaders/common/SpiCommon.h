@@ -1,14 +1,17 @@
 #pragma once
 // What every import plug-in of ours shares: the information texts, the size cap, and
 // handing a decoded picture back as the two blocks the interface asks for.
+#include "platform/LargeBlock.h"
 #include "platform/SharedLibrary.h"
 #include "sources/loaders/spi.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -130,9 +133,82 @@ private:
     uint32_t width_ = 0;
 };
 
+// Where a decoder reads its picture: the host's block of memory, or the file itself. A
+// decoder that reads a little at a time never holds a file read from disk whole.
+class Input {
+public:
+    Input(const char* data, size_t size) : data_(data), size_(data ? size : 0) {}
+    // The file named, from offset on; nothing to read when it cannot be opened.
+    struct File {
+        const char* path;
+        uint64_t offset;
+    };
+    explicit Input(File file) : offset_(file.offset) {
+        file_ = file.path ? std::fopen(file.path, "rb") : nullptr;
+        if (!file_)
+            return;
+        // Decoders ask for a few bytes at a time: the library reads ahead in large blocks.
+        std::setvbuf(file_, nullptr, _IOFBF, size_t(1) << 18);
+        const bool sized = fseeko(file_, 0, SEEK_END) == 0;
+        const off_t end = sized ? ftello(file_) : -1;
+        size_ = end > off_t(offset_) ? uint64_t(end) - offset_ : 0;
+        at_ = uint64_t(-1);
+    }
+    ~Input() {
+        if (file_)
+            std::fclose(file_);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    uint64_t Size() const { return size_; }
+    // Up to count bytes from position: fewer at the end, none past it or when the file
+    // cannot be read.
+    size_t ReadAt(uint64_t position, void* out, size_t count) {
+        if (position >= size_)
+            return 0;
+        count = size_t(std::min<uint64_t>(count, size_ - position));
+        if (data_) {
+            std::memcpy(out, data_ + position, count);
+            return count;
+        }
+        if (position != at_ && fseeko(file_, off_t(offset_ + position), SEEK_SET) != 0) {
+            at_ = uint64_t(-1);
+            return 0;
+        }
+        const size_t got = std::fread(out, 1, count, file_);
+        at_ = position + got;
+        return got;
+    }
+    // The whole picture at once, for decoders that want it so: the block itself, or the
+    // file read in.
+    std::string_view Bytes() {
+        if (data_ || size_ == 0)
+            return {data_, size_};
+        if (whole_.size() == 0) {
+            whole_.Allocate(size_t(size_));
+            whole_.Shorten(ReadAt(0, whole_.data(), size_t(size_)));
+        }
+        return {reinterpret_cast<const char*>(whole_.data()), whole_.size()};
+    }
+
+private:
+    const char* data_ = nullptr;
+    std::FILE* file_ = nullptr;
+    uint64_t size_ = 0, offset_ = 0, at_ = 0;
+    muralto::LargeBlock whole_;
+};
+
 // A decoder of one format writing to a RowOutput; false when the data is not a picture of
 // the format, is damaged or too large, or the output stopped it.
-using RowDecoder = bool (*)(const char* data, intptr_t length, RowOutput& out);
+using RowDecoder = bool (*)(Input& in, RowOutput& out);
+// The same for a decoder that wants the whole picture's bytes at once.
+using BytesDecoder = bool (*)(const char* data, intptr_t length, RowOutput& out);
+
+template <BytesDecoder decode> bool FromBytes(Input& in, RowOutput& out) {
+    const std::string_view bytes = in.Bytes();
+    return decode(bytes.data(), intptr_t(bytes.size()), out);
+}
 
 // A decoder that makes the whole picture at once: its size (without decoding it when bgra
 // is null), or its pixels as rows of blue, green, red and alpha, top row first.
@@ -164,11 +240,18 @@ inline int32_t Outcome(bool decoded, const RowOutput& out) {
 
 inline int32_t Rows(RowDecoder decode, const char* data, intptr_t length, uint32_t flag,
                     const SpiRowSink* sink) {
-    if (!(flag & SPI_INPUT_MEMORY) || !sink || !sink->size || !sink->start || !sink->row)
+    if (!sink || !sink->size || !sink->start || !sink->row)
         return SPI_NOT_IMPLEMENTED;
     RowOutput out(*sink);
     try {
-        return Outcome(decode(data, length, out), out);
+        if (flag & SPI_INPUT_MEMORY) {
+            Input in(data, size_t(std::max<intptr_t>(length, 0)));
+            return Outcome(decode(in, out), out);
+        }
+        Input in(Input::File{data, uint64_t(std::max<intptr_t>(length, 0))});
+        if (in.Size() == 0)
+            return SPI_FILE_READ_ERROR;
+        return Outcome(decode(in, out), out);
     } catch (...) {
         return SPI_NO_MEMORY;
     }
@@ -272,8 +355,11 @@ inline int32_t Picture(RowDecoder decode, const char* data, intptr_t length, uin
 } // namespace spi
 
 // The entry points of an import plug-in made of its texts, its signature test and its
-// row decoder: the four of the interface, and the rows beside them.
+// decoder (SPI_IMPORT_PLUGIN: of the picture's bytes; SPI_IMPORT_READING_PLUGIN: reading
+// from an Input as it goes): the four of the interface, and the rows beside them.
 #define SPI_IMPORT_PLUGIN(texts, recognise, decode)                                                \
+    SPI_IMPORT_READING_PLUGIN(texts, recognise, spi::FromBytes<decode>)
+#define SPI_IMPORT_READING_PLUGIN(texts, recognise, decode)                                        \
     extern "C" {                                                                                   \
     SPI_EXPORT int32_t GetPluginInfo(int32_t number, char* buffer, int32_t bufferLength) {         \
         return spi::InfoText(texts, int(std::size(texts)), number, buffer, bufferLength);          \

@@ -19,16 +19,14 @@ bool IsPng(const void* header) {
 }
 
 struct Reader {
-    const char* data;
-    size_t size;
-    size_t at;
+    spi::Input& in;
+    uint64_t at = 0;
 };
 
-void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
+void ReadFromInput(png_structp png, png_bytep out, size_t count) {
     auto* r = static_cast<Reader*>(png_get_io_ptr(png));
-    if (count > r->size - r->at)
+    if (r->in.ReadAt(r->at, out, count) != count)
         png_error(png, "the data ends early");
-    std::memcpy(out, r->data + r->at, count);
     r->at += count;
 }
 
@@ -37,11 +35,11 @@ void Silence(png_structp, png_const_charp) {}
 // Deflate expands at most 1032 times: a file too short to hold its picture's rows is
 // damaged, and is refused before a gigabyte is set aside for rows it has no data for.
 bool CanHoldPixels(png_structp png, png_infop info, uint32_t width, uint32_t height,
-                   size_t fileLength) {
+                   uint64_t fileLength) {
     const uint64_t bitsPerPixel =
         uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
     const uint64_t pixelBytes = (uint64_t(width) * bitsPerPixel + 7) / 8 * height;
-    return pixelBytes <= uint64_t(fileLength) * 1032 + 4096;
+    return pixelBytes <= fileLength * 1032 + 4096;
 }
 
 // A damaged file is an answer, not something to print: back to the setjmp quietly.
@@ -53,8 +51,9 @@ bool CanHoldPixels(png_structp png, png_infop info, uint32_t width, uint32_t hei
 // transparency is read with its alpha and laid on white. An interlaced picture is whole
 // only after its last pass, so it is decoded whole first. False on damage or a picture too
 // large for a wallpaper; then nothing is allocated beyond the header.
-bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
-    if (length < 8 || !IsPng(data))
+bool Decode(spi::Input& in, spi::RowOutput& out) {
+    char head[8];
+    if (in.ReadAt(0, head, sizeof head) != sizeof head || !IsPng(head))
         return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silence);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -68,12 +67,12 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    Reader reader{data, size_t(length), 0};
-    png_set_read_fn(png, &reader, ReadFromMemory);
+    Reader reader{in};
+    png_set_read_fn(png, &reader, ReadFromInput);
     png_read_info(png, info);
     const uint32_t width = png_get_image_width(png, info);
     const uint32_t height = png_get_image_height(png, info);
-    if (!spi::SizeAllowed(width, height) || !CanHoldPixels(png, info, width, height, reader.size) ||
+    if (!spi::SizeAllowed(width, height) || !CanHoldPixels(png, info, width, height, in.Size()) ||
         !out.Size(width, height) || !out.Start(width, height)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -125,4 +124,4 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
 
 } // namespace
 
-SPI_IMPORT_PLUGIN(kInfo, IsPng, Decode)
+SPI_IMPORT_READING_PLUGIN(kInfo, IsPng, Decode)

@@ -15,32 +15,33 @@ bool IsTiff(const void* header) {
     return std::memcmp(header, "II*\0", 4) == 0 || std::memcmp(header, "MM\0*", 4) == 0;
 }
 
+// libtiff reads through these: from the Input, where it last stopped or sought.
 struct Source {
-    const char* data;
-    toff_t size, at;
+    spi::Input& in;
+    toff_t at = 0;
 };
 
 tsize_t Read(thandle_t h, tdata_t out, tsize_t n) {
     auto* s = static_cast<Source*>(h);
-    const toff_t count = std::min<toff_t>(toff_t(n < 0 ? 0 : n), s->size - s->at);
-    std::memcpy(out, s->data + s->at, size_t(count));
-    s->at += count;
-    return tsize_t(count);
+    const size_t got = s->in.ReadAt(s->at, out, size_t(n < 0 ? 0 : n));
+    s->at += got;
+    return tsize_t(got);
 }
 tsize_t Write(thandle_t, tdata_t, tsize_t) {
     return 0;
 }
 toff_t Seek(thandle_t h, toff_t offset, int whence) {
     auto* s = static_cast<Source*>(h);
-    const toff_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->size : 0;
-    s->at = std::min<toff_t>(base + offset, s->size);
+    const toff_t size = s->in.Size();
+    const toff_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? size : 0;
+    s->at = std::min<toff_t>(base + offset, size);
     return s->at;
 }
 int Close(thandle_t) {
     return 0;
 }
 toff_t Size(thandle_t h) {
-    return static_cast<Source*>(h)->size;
+    return static_cast<Source*>(h)->in.Size();
 }
 int Map(thandle_t, tdata_t*, toff_t*) {
     return 0;
@@ -83,20 +84,21 @@ bool IsDeepCmyk(TIFF* tiff) {
            !TIFFIsTiled(tiff);
 }
 
-TIFF* Open(const char* data, intptr_t length, Source& source) {
-    if (length < 8 || !IsTiff(data))
+TIFF* Open(Source& source) {
+    char head[8];
+    if (source.in.ReadAt(0, head, sizeof head) != sizeof head || !IsTiff(head))
         return nullptr;
     TIFFSetErrorHandler(Quiet);
     TIFFSetWarningHandler(Quiet);
-    source = Source{data, toff_t(length), 0};
-    return TIFFClientOpen("memory", "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap);
+    return TIFFClientOpen("input", "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap);
 }
 
 // The first page's size, then, when asked, its pixels as rows of blue, green, red, alpha.
 bool DecodeWhole(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
                  std::vector<uint8_t>* bgra) {
-    Source source{};
-    TIFF* tiff = Open(data, length, source);
+    spi::Input in(data, size_t(std::max<intptr_t>(length, 0)));
+    Source source{in};
+    TIFF* tiff = Open(source);
     if (!tiff)
         return false;
     bool ok = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
@@ -129,7 +131,8 @@ bool DecodeWhole(const char* data, intptr_t length, uint32_t& width, uint32_t& h
 }
 
 // The common photo layout, 8-bit red, green, blue (and alpha) in strips, stored top row
-// first: read a row at a time into its place, never whole.
+// first: read a row at a time into its place, never whole (nor the file, when the host
+// lets the plug-in read it).
 bool IsPlainRgbStrips(TIFF* tiff) {
     uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, extra = 0, orientation = 0;
     uint16_t* extraKinds = nullptr;
@@ -145,9 +148,9 @@ bool IsPlainRgbStrips(TIFF* tiff) {
            (samples == 3 || (samples == 4 && plainAlpha));
 }
 
-bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
-    Source source{};
-    TIFF* tiff = Open(data, length, source);
+bool Decode(spi::Input& in, spi::RowOutput& out) {
+    Source source{in};
+    TIFF* tiff = Open(source);
     if (!tiff)
         return false;
     uint32_t width = 0, height = 0;
@@ -157,7 +160,10 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     if (!ok || !IsPlainRgbStrips(tiff) || TIFFScanlineSize64(tiff) != int64_t(width) * samples) {
         TIFFClose(tiff);
-        return ok && spi::WholeRows<DecodeWhole>(data, length, out);
+        if (!ok)
+            return false;
+        const std::string_view bytes = in.Bytes();
+        return spi::WholeRows<DecodeWhole>(bytes.data(), intptr_t(bytes.size()), out);
     }
     std::vector<uint8_t> row(size_t(width) * samples);
     ok = out.Size(width, height) && out.Start(width, height);
@@ -183,4 +189,4 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
 
 } // namespace
 
-SPI_IMPORT_PLUGIN(kInfo, IsTiff, Decode)
+SPI_IMPORT_READING_PLUGIN(kInfo, IsTiff, Decode)
