@@ -48,7 +48,8 @@ def variants(data):
     yield "valid", data
     for cut in (8, 30, len(data) // 2, len(data) - 1):
         yield f"cut-{cut}", data[:cut]
-    for offset in (6, 10, 16, 20, 24, 30):
+    # The header's fields, then the coded pixels themselves.
+    for offset in (6, 10, 16, 20, 24, 30, len(data) * 3 // 4, len(data) - 24):
         if offset < len(data):
             changed = bytearray(data)
             changed[offset] ^= 0xFF
