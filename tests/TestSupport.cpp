@@ -111,6 +111,17 @@ bool SamePixels(const MTBitmap* a, const MTBitmap* b) {
     return true;
 }
 
+TLoadHint FitWithin(int width, int height) {
+    TLoadHint hint;
+    hint.fitWidth = width;
+    hint.fitHeight = height;
+    hint.fit = [width, height](int w, int h, int& toWidth, int& toHeight) {
+        TGraphicServer::KeepAspectSize(w, h, width, height, toWidth, toHeight);
+        return true;
+    };
+    return hint;
+}
+
 long DifferentPixels(const MTBitmap* a, const MTBitmap* b, int tolerance) {
     if (mtgdi_width(a) != mtgdi_width(b) || mtgdi_height(a) != mtgdi_height(b))
         return -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the tests: a private program folder, fake services and a fresh state of
 // the program.
+#include "compose/Bitmaps.h"
 #include "core/ProgramState.h"
 #include "platform/mtgdi/Bitmap.h"
 
@@ -39,6 +40,9 @@ BitmapPtr ReadBmpFile(const std::string& path);
 bool SamePixels(const MTBitmap* a, const MTBitmap* b);
 // Pixels whose colours differ by more than tolerance in a channel (-1 for another size).
 long DifferentPixels(const MTBitmap* a, const MTBitmap* b, int tolerance = 0);
+
+// A load hint asking for the picture fitted within width x height, its aspect kept.
+TLoadHint FitWithin(int width, int height);
 
 // Fakes in, a fresh program state, MURALTO_HOME and XDG_RUNTIME_DIR pointed at a fresh
 // folder of the fixture.

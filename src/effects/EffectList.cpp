@@ -30,7 +30,6 @@ void TEffectItem::SaveToStream(TMemoryStream& stream) {
     stream.Write(JoinLines(Effects));
 }
 
-
 TEffectList::TEffectList(std::unique_ptr<TEffectLibrary> library) : library_(std::move(library)) {}
 
 TEffectLibrary& TEffectList::Library() {

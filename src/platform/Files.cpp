@@ -1,8 +1,5 @@
 #include "Files.h"
 
-#include <climits>
-#include <sys/uio.h>
-
 #include "Paths.h"
 
 #include "FolderListing.h"
@@ -14,11 +11,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

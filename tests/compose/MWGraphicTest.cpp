@@ -146,15 +146,8 @@ TEST_F(MWGraphicTest, SidewaysJpegShrunkWhileDecodedFitsUpright) {
     WriteSidewaysJpeg(home);
     BitmapPtr upright = Load(home / "tagged.jpg"); // 64 x 96
     Server().ScaleKeepAspect(upright, 40, 30, 1);
-    TLoadHint hint;
-    hint.fitWidth = 40;
-    hint.fitHeight = 30;
-    hint.fit = [](int w, int h, int& tw, int& th) {
-        TGraphicServer::KeepAspectSize(w, h, 40, 30, tw, th);
-        return true;
-    };
     BitmapPtr shrunk;
-    ASSERT_EQ(Server().LoadPicture(home / "tagged.jpg", shrunk, hint), lrLoaded);
+    ASSERT_EQ(Server().LoadPicture(home / "tagged.jpg", shrunk, test::FitWithin(40, 30)), lrLoaded);
     ASSERT_EQ(mtgdi_width(shrunk.get()), 20);
     ASSERT_EQ(mtgdi_height(shrunk.get()), 30);
     // Decoded smaller, so not the same bytes; turned the wrong way it would differ everywhere.

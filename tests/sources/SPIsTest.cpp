@@ -84,6 +84,10 @@ protected:
         mtgdi_local_free(bits);
         return b;
     }
+    // A picture made by ImageMagick: "convert ARGUMENTS 'path'"; true when it was made.
+    static bool Convert(const std::string& arguments, const std::string& path) {
+        return std::system(("convert " + arguments + " '" + path + "' 2>/dev/null").c_str()) == 0;
+    }
     std::unique_ptr<TSPIs> host;
 };
 
@@ -178,7 +182,7 @@ TEST_F(SPIsTest, WindowListsEachLoadedPluginsDescription) {
 TEST_F(SPIsTest, ProgressIsReportedAndCanStopTheReading) {
     host->LoadPlugins(home / "plugins/*.spi");
     const std::string png = home / "p.png";
-    ASSERT_EQ(std::system(("convert -size 8x6 xc:red '" + png + "'").c_str()), 0);
+    ASSERT_TRUE(Convert("-size 8x6 xc:red", png));
     std::vector<int> seen;
     const SpiProgress record = [&](int percent) {
         seen.push_back(percent);
@@ -242,10 +246,7 @@ TEST_F(SPIsTest, GarbageFromAPluginIsUnreadable) {
 
 TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
     host->LoadPlugins(home / "plugins/*.spi");
-    ASSERT_EQ(std::system(("convert -size 64x48 plasma:fractal -seed 9 '" + home / "src.ppm" +
-                           "' 2>/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(Convert("-size 64x48 plasma:fractal -seed 9", home / "src.ppm"));
     const struct {
         const char* name;
         const char* options;
@@ -311,17 +312,9 @@ TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
 // on the way (WebP by its own decoder), close to the whole picture scaled afterwards.
 TEST_F(SPIsTest, PicturesShrunkWhileTheyAreRead) {
     host->LoadPlugins(home / "plugins/*.spi");
-    ASSERT_EQ(std::system(("convert -size 600x400 plasma:fractal -seed 3 -blur 0x2 -depth 8 '" +
-                           home / "big.ppm" + "' 2>/dev/null")
-                              .c_str()),
-              0);
-    TLoadHint hint;
-    hint.fitWidth = 160;
-    hint.fitHeight = 160;
-    hint.fit = [](int w, int h, int& tw, int& th) {
-        TGraphicServer::KeepAspectSize(w, h, 160, 160, tw, th);
-        return true;
-    };
+    ASSERT_TRUE(
+        Convert("-size 600x400 plasma:fractal -seed 3 -blur 0x2 -depth 8", home / "big.ppm"));
+    const TLoadHint hint = test::FitWithin(160, 160);
     for (const char* name :
          {"big.png", "big.webp", "big.tif", "big.gif", "interlaced.png", "big.bmp"}) {
         const std::string path = home / name;
@@ -361,7 +354,7 @@ TEST_F(SPIsTest, PluginsLoadWhenAPictureFirstNeedsThem) {
                            std::string(MURALTO_PROGRAM_DIR) + "/Samples/Dawn Lake.bmp'")
                               .c_str()),
               0);
-    ASSERT_EQ(std::system(("convert -size 8x6 xc:red '" + home / "a.png" + "'").c_str()), 0);
+    ASSERT_TRUE(Convert("-size 8x6 xc:red", home / "a.png"));
     BitmapPtr b;
     ASSERT_EQ(Load(home / "a.jpg", b), lrLoaded);
     EXPECT_EQ(calls, 0);
@@ -377,10 +370,7 @@ TEST_F(SPIsTest, PluginsLoadWhenAPictureFirstNeedsThem) {
 // files, which the plug-in decodes on every core, come in each kind of colour planes.
 TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {
     host->LoadPlugins(home / "plugins/*.spi");
-    ASSERT_EQ(std::system(("convert -seed 4 -size 40x30 plasma:fractal -depth 8 '" +
-                           home / "src.png" + "' 2>/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(Convert("-seed 4 -size 40x30 plasma:fractal -depth 8", home / "src.png"));
     const struct {
         const char* name;
         const char* make; // SRC and OUT stand for the files
