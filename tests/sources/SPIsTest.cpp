@@ -148,6 +148,25 @@ TEST_F(SPIsTest, APngTooShortForItsSizeIsRefusedFromItsHeader) {
     EXPECT_EQ(info.width, 24);
 }
 
+// Changed picture data fails its chunk's checksum, and data that ends early leaves rows
+// without pixels: both are refused, never shown with made-up rows.
+TEST_F(SPIsTest, APngWithDamagedOrMissingDataIsRefused) {
+    host->LoadPlugins(home / "plugins/ifpng.spi");
+    ASSERT_TRUE(Convert("-seed 3 -size 300x200 plasma:fractal -depth 8", home / "p.png"));
+    const std::string valid = test::ReadFile(home / "p.png");
+    BitmapPtr b;
+    test::WriteFile(home / "ok.png", valid);
+    ASSERT_EQ(Load(home / "ok.png", b), lrLoaded);
+    const size_t data = valid.find("IDAT") + 4;
+    ASSERT_NE(data, std::string::npos + 4);
+    std::string flipped = valid;
+    flipped[data + 500] = char(flipped[data + 500] ^ 0x10);
+    test::WriteFile(home / "flipped.png", flipped);
+    EXPECT_NE(Load(home / "flipped.png", b), lrLoaded);
+    test::WriteFile(home / "cut.png", valid.substr(0, valid.size() / 2));
+    EXPECT_NE(Load(home / "cut.png", b), lrLoaded);
+}
+
 // The chosen plug-in folder comes before the program's own, so its plug-ins win.
 TEST_F(SPIsTest, ThePluginFolderIsSearchedFirst) {
     host->SearchOptions = 1u << spsAppDir;
@@ -257,6 +276,17 @@ TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
         {"interlaced.png", "-interlace PNG "},
         {"grey-alpha.png", "-colorspace Gray -alpha set -channel A -fx 0.5 +channel PNG32:"},
         {"transparent.png", "-alpha set -channel A -fx 'i<32?0:1' +channel PNG32:"},
+        // Each row filter, undone a pixel at a time for three and four bytes a pixel.
+        {"sub.png", "-define png:compression-filter=1 PNG24:"},
+        {"up.png", "-define png:compression-filter=2 PNG24:"},
+        {"average.png", "-define png:compression-filter=3 PNG24:"},
+        {"paeth.png", "-define png:compression-filter=4 PNG24:"},
+        {"alpha-sub.png", "-alpha set -channel A -fx 0.5 +channel "
+                          "-define png:compression-filter=1 PNG32:"},
+        {"alpha-average.png", "-alpha set -channel A -fx 0.5 +channel "
+                              "-define png:compression-filter=3 PNG32:"},
+        {"alpha-paeth.png", "-alpha set -channel A -fx 'j/48' +channel "
+                            "-define png:compression-filter=4 PNG32:"},
         {"plain.gif", "-depth 8 GIF:"},
         {"interlaced.gif", "-depth 8 -interlace GIF GIF:"},
         {"transparent.gif", "-depth 8 -alpha set -channel A -fx 'i<32?0:1' +channel GIF:"},

@@ -1,6 +1,7 @@
 // The PNG import plug-in: every PNG (16-bit, interlaced, palettes with transparency, grey
 // with alpha) as a 24-bit picture; transparency is laid on white, so a transparent logo
 // stays readable.
+#include "PlainPng.h"
 #include "sources/loaders/common/SpiCommon.h"
 
 #include <png.h>
@@ -55,6 +56,8 @@ bool Decode(spi::Input& in, spi::RowOutput& out) {
     char head[8];
     if (in.ReadAt(0, head, sizeof head) != sizeof head || !IsPng(head))
         return false;
+    if (const auto plain = plainpng::Decode(in, out); plain != plainpng::Outcome::NotPlain)
+        return plain == plainpng::Outcome::Decoded;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silence);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
