@@ -27,9 +27,13 @@ QString FlagText(bool on) {
     return on ? QStringLiteral("有効") : QStringLiteral("無効");
 }
 
-QString LastElement(const std::string& path) {
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString LastElement(std::string_view path) {
     const size_t slash = path.rfind('/');
-    return QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1));
+    return FromUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 } // namespace
@@ -93,12 +97,12 @@ QString TBufViewModel::Text(int row, int column) const {
     if (row < 0 || row >= view_.Count())
         return {};
     const TStringsEx::Item& item = view_.items[size_t(row)];
-    const std::string& path = item.name();
+    const std::string_view path = item.path;
     if (column == 0)
         return LastElement(path);
     if (column == 1) {
         const size_t slash = path.rfind('/');
-        return QString::fromStdString(slash == std::string::npos ? "" : path.substr(0, slash));
+        return FromUtf8(slash == std::string::npos ? "" : path.substr(0, slash));
     }
     const TDataInf* data = item.data;
     if (!data)
@@ -140,7 +144,7 @@ QVariant TBufViewModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole)
         return Text(index.row(), index.column());
     if (role == Qt::ToolTipRole && index.column() <= 1)
-        return QString::fromStdString(view_.items[size_t(index.row())].name());
+        return FromUtf8(view_.items[size_t(index.row())].path);
     if (role == Qt::DecorationRole && index.column() == 0) {
         const TDataInf* data = view_.items[size_t(index.row())].data;
         if (!data)

@@ -15,6 +15,18 @@
 
 namespace muralto {
 
+namespace {
+
+// A name left in the cycle holds the registered file's name when there is one.
+void AddRemain(TRemainList& remain, const TDataList& files, std::string_view name) {
+    if (const TSharedName* shared = files.Shared(name))
+        remain.Add(*shared);
+    else
+        remain.Add(name);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- TCustomFileBuffer
 
 TCustomFileBuffer::TCustomFileBuffer() {
@@ -91,7 +103,7 @@ int TCustomFileBuffer::AddWith(const std::string& fileName, std::unique_ptr<TDat
         return Files.Contains(fileName) ? Files.IndexOf(fileName) : -1;
     const auto [index, added] = Files.Add(fileName, std::move(data));
     if (added)
-        Remain.Insert(fileName);
+        Remain.Insert(*Files.Shared(fileName));
     return index;
 }
 
@@ -143,7 +155,7 @@ std::string TCustomFileBuffer::DrawNext() {
         if (Files.Empty())
             throw EAbort();
         if (Remain.Empty())
-            Files.ForEach([this](const std::string& name, auto&) { Remain.Add(name); });
+            Files.ForEach([this](const TSharedName& name, auto&) { Remain.Add(name); });
         std::string name;
         if (Remain.Count() > 1 && RandomMode) {
             const int k = Random(Remain.Count());
@@ -174,7 +186,7 @@ int TCustomFileBuffer::FindExists(const TProgressEvent& progress) {
     std::vector<std::string> names;
     names.reserve(size_t(Files.Count()));
     for (int index = Files.Count() - 1; index >= 0; --index)
-        names.push_back(Files.Name(index));
+        names.emplace_back(Files.Name(index));
     const int n = int(names.size());
     int removed = 0;
     BeginUpdate();
@@ -200,9 +212,9 @@ int TCustomFileBuffer::FindExists(const TProgressEvent& progress) {
     if (removed > 0)
         Changed();
     std::vector<std::string> gone;
-    Remain.ForEach([&](const std::string& name, auto&) {
+    Remain.ForEach([&](std::string_view name, auto&) {
         if (!Files.Contains(name))
-            gone.push_back(name);
+            gone.emplace_back(name);
     });
     for (const std::string& name : gone)
         Remain.Remove(name);
@@ -262,7 +274,7 @@ void TCustomFileBuffer::SaveFoldersToStream(TMemoryStream& stream) const {
 void TCustomFileBuffer::FindName(const std::string& text, bool partial, std::string& result) const {
     const std::string wanted = partial ? UpperAscii(text) : text;
     bool found = false;
-    Files.ForEach([&](const std::string& name, const auto&) {
+    Files.ForEach([&](std::string_view name, const auto&) {
         if (found)
             return;
         if (partial ? UpperAscii(name).find(wanted) != std::string::npos : name == wanted) {
@@ -290,7 +302,7 @@ void TCustomFileBuffer::LoadNameLists(const std::vector<std::string>& files,
     for (const std::string& name : files)
         Files.Add(name);
     for (const std::string& name : remain)
-        Remain.Add(name);
+        AddRemain(Remain, Files, name);
 }
 
 // ---------------------------------------------------------------- stored name lists
@@ -322,13 +334,13 @@ std::vector<std::string> ReadNameList(TMemoryStream& stream) {
 // The bytes of a list's names, each followed by CR LF.
 template <class T> size_t NamesSize(const TNameList<T>& names) {
     size_t total = 0;
-    names.ForEach([&](const std::string& name, const T&) { total += name.size() + 2; });
+    names.ForEach([&](std::string_view name, const T&) { total += name.size() + 2; });
     return total;
 }
 
 // The names of a list, each followed by CR LF, written straight from the list.
 template <class T> void WriteNameList(TMemoryStream& stream, const TNameList<T>& names) {
-    names.ForEach([&](const std::string& name, const T&) {
+    names.ForEach([&](std::string_view name, const T&) {
         stream.Write(name);
         stream.Write("\r\n", 2);
     });
@@ -336,7 +348,7 @@ template <class T> void WriteNameList(TMemoryStream& stream, const TNameList<T>&
 
 void WriteRecords(TMemoryStream& stream, TDataList& list) {
     list.ForEach(
-        [&](const std::string&, std::unique_ptr<TDataInf>& data) { data->WriteToStream(stream); });
+        [&](std::string_view, std::unique_ptr<TDataInf>& data) { data->WriteToStream(stream); });
 }
 
 const char* const kUnknownVersion = "未対応のバージョンのバッファデータです。";
@@ -370,14 +382,14 @@ void TFileBuffer::Delete(int index) {
 
 void TFileBuffer::Clear() {
     CurrentData = nullptr;
-    Files.ForEach([](const std::string&, std::unique_ptr<TDataInf>& data) { data.reset(); });
+    Files.ForEach([](std::string_view, std::unique_ptr<TDataInf>& data) { data.reset(); });
     Stock.Clear();
     TCustomFileBuffer::Clear();
 }
 
 void TFileBuffer::ClearFiles() {
     CurrentData = nullptr;
-    Files.ForEach([](const std::string&, std::unique_ptr<TDataInf>& data) { data.reset(); });
+    Files.ForEach([](std::string_view, std::unique_ptr<TDataInf>& data) { data.reset(); });
     TCustomFileBuffer::Clear();
 }
 
@@ -511,7 +523,7 @@ TDataInf* TFileBuffer::StockData(int index) const {
 namespace {
 int IndexOfObject(const TDataList& list, const TDataInf* data) {
     int found = -1, index = 0;
-    list.ForEach([&](const std::string&, const std::unique_ptr<TDataInf>& object) {
+    list.ForEach([&](std::string_view, const std::unique_ptr<TDataInf>& object) {
         if (found < 0 && object.get() == data)
             found = index;
         ++index;
@@ -556,7 +568,7 @@ void TFileBuffer::UnregisterRecord(TDataInf* data) {
         return;
     }
     if (const int index = IndexOfData(data); index >= 0) {
-        const std::string name = Files.Name(index);
+        const std::string name(Files.Name(index));
         Files.Delete(index);
         Remain.Remove(name);
     }
@@ -568,21 +580,21 @@ int TFileBuffer::Filter(TStringsEx& view, uint8_t styles) const {
     // At most every file: no reallocation while a large view fills.
     view.items.reserve(size_t(Files.Count()) + ((styles & 0x20) ? size_t(Stock.Count()) : 0));
     int index = 0;
-    Files.ForEach([&](const std::string& name, const std::unique_ptr<TDataInf>& data) {
+    Files.ForEach([&](std::string_view name, const std::unique_ptr<TDataInf>& data) {
         const int style = data ? data->Data.ShowStyle : -1;
         if (style >= 0 && style <= 4 && (styles >> style) & 1) {
             data->ListIndex = index;
             data->InStock = false;
-            view.items.push_back({&name, data.get()});
+            view.items.push_back({name, data.get()});
         }
         ++index;
     });
     if (styles & 0x20) {
         index = 0;
-        Stock.ForEach([&](const std::string& name, const std::unique_ptr<TDataInf>& data) {
+        Stock.ForEach([&](std::string_view name, const std::unique_ptr<TDataInf>& data) {
             data->ListIndex = index++;
             data->InStock = true;
-            view.items.push_back({&name, data.get()});
+            view.items.push_back({name, data.get()});
         });
     }
     return view.Count();
@@ -591,7 +603,7 @@ int TFileBuffer::Filter(TStringsEx& view, uint8_t styles) const {
 std::array<int32_t, 7> TFileBuffer::Statistics() const {
     std::array<int32_t, 7> counts{};
     counts[0] = Files.Count() + Stock.Count();
-    Files.ForEach([&](const std::string&, const std::unique_ptr<TDataInf>& data) {
+    Files.ForEach([&](std::string_view, const std::unique_ptr<TDataInf>& data) {
         if (data && data->Data.ShowStyle <= 4)
             ++counts[size_t(1 + data->Data.ShowStyle)];
     });
@@ -600,7 +612,7 @@ std::array<int32_t, 7> TFileBuffer::Statistics() const {
 }
 
 void TFileBuffer::SaveToStream(TMemoryStream& target) {
-    Files.ForEach([&](const std::string&, std::unique_ptr<TDataInf>& data) {
+    Files.ForEach([&](std::string_view, std::unique_ptr<TDataInf>& data) {
         if (!data)
             data = std::make_unique<TDataInf>(this, InitialDataInfRec());
     });
@@ -679,7 +691,7 @@ void TFileBuffer::ReadCurrentFormat(TStreamList& list, int blockSize) {
     }
     remain.Reserve(int(remainNames.size()));
     for (const std::string& name : remainNames)
-        remain.Add(name);
+        AddRemain(remain, files, name);
 
     TMemoryStream& stockRecords = list.Streams(4);
     stockRecords.Seek(0);

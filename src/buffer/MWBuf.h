@@ -36,9 +36,9 @@ struct TStringsEx {
     // Both point into the buffer, which keeps each entry in place until it is removed; the
     // view is made again after every removal, so the window holds no copy of 100,000 names.
     struct Item {
-        const std::string* path = nullptr;
+        std::string_view path;
         TDataInf* data = nullptr;
-        const std::string& name() const { return *path; }
+        std::string name() const { return std::string(path); }
     };
     std::vector<Item> items;
     uint8_t Styles = 0;
@@ -71,7 +71,7 @@ public:
     int FindExists(const TProgressEvent& progress);
     int IndexOf(const std::string& fileName) const { return Files.IndexOf(fileName); }
     int Count() const { return Files.Count(); }
-    const std::string& Names(int index) const { return Files.Name(index); }
+    std::string_view Names(int index) const { return Files.Name(index); }
     TDataInf* DataInf(int index) const;
     bool ValidIndex(int index) const { return Files.ValidIndex(index); }
 

@@ -3,7 +3,8 @@
 // names were added. The order is a list of blocks of at most a few hundred entries and the
 // names are found through an open-addressing hash, so indexing, look-up, insertion and
 // deletion never touch more than one block, and a folder scan appending names in order
-// costs one hash insertion and one push per name.
+// costs one hash insertion and one push per name. A name is kept once, however many lists
+// hold it: the registered files and the names left in the cycle share their bytes.
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,12 +44,55 @@ inline size_t NameHash(std::string_view name) {
     return size_t(h);
 }
 
+// A name's bytes with their length, hash and a count of the lists holding it, in one
+// block. Lists are used from one thread at a time, so the count is a plain one.
+class TSharedName {
+public:
+    TSharedName() = default;
+    TSharedName(std::string_view text, size_t hash) {
+        if (text.size() > UINT32_MAX)
+            throw std::length_error("a name longer than 4 GiB");
+        block_ = new (::operator new(sizeof(Block) + text.size() + 1))
+            Block{1, uint32_t(text.size()), hash};
+        std::memcpy(block_->Text(), text.data(), text.size());
+        block_->Text()[text.size()] = 0;
+    }
+    TSharedName(const TSharedName& other) noexcept : block_(other.block_) {
+        if (block_)
+            ++block_->holders;
+    }
+    TSharedName(TSharedName&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    TSharedName& operator=(TSharedName other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~TSharedName() {
+        if (block_ && --block_->holders == 0)
+            ::operator delete(block_);
+    }
+
+    std::string_view View() const {
+        return block_ ? std::string_view(block_->Text(), block_->size) : std::string_view();
+    }
+    operator std::string_view() const { return View(); }
+    size_t Hash() const { return block_ ? block_->hash : NameHash({}); }
+
+private:
+    struct Block {
+        uint32_t holders;
+        uint32_t size;
+        size_t hash;
+        char* Text() { return reinterpret_cast<char*>(this + 1); }
+    };
+    Block* block_ = nullptr;
+};
+
 template <class T = NoObject> class TNameList {
     struct Entry {
-        std::string name;
+        TSharedName name;
         uint64_t seq = 0; // the order of an unsorted list
-        size_t hash = 0;
         T object{};
+        size_t hash() const { return name.Hash(); }
     };
     using Block = std::vector<Entry*>;
     static constexpr size_t kBlockMax = 512;
@@ -63,7 +108,12 @@ public:
     bool Sorted() const { return sorted_; }
     bool ValidIndex(int index) const { return index >= 0 && index < Count(); }
 
-    const std::string& Name(int index) const { return At(index)->name; }
+    std::string_view Name(int index) const { return At(index)->name; }
+    // The name as held, for another list to hold without a copy; null when absent.
+    const TSharedName* Shared(std::string_view name) const {
+        const Entry* entry = Lookup(name);
+        return entry ? &entry->name : nullptr;
+    }
     T& Object(int index) { return At(index)->object; }
     const T& Object(int index) const { return At(index)->object; }
 
@@ -80,16 +130,25 @@ public:
     // Inserts a name that is not yet present: at its sorted place, or at the end of an
     // unsorted list. Returns the index and whether it was added; a present name keeps its
     // object and the given one is dropped.
-    std::pair<int, bool> Add(std::string name, T object = T{}) {
+    std::pair<int, bool> Add(std::string_view name, T object = T{}) {
         const size_t hash = NameHash(name);
         if (Entry* present = Lookup(name, hash))
             return {PositionOf(present), false};
-        return {Place(NewEntry(std::move(name), hash, std::move(object))), true};
+        return {Place(NewEntry(TSharedName(name, hash), std::move(object))), true};
+    }
+    // As Add, holding a name another list holds.
+    std::pair<int, bool> Add(const TSharedName& name, T object = T{}) {
+        if (Entry* present = Lookup(name.View(), name.Hash()))
+            return {PositionOf(present), false};
+        return {Place(NewEntry(name, std::move(object))), true};
     }
 
     // As Add, for callers that need no index.
-    bool Insert(std::string name, T object = T{}) {
-        return Add(std::move(name), std::move(object)).second;
+    bool Insert(std::string_view name, T object = T{}) {
+        return Add(name, std::move(object)).second;
+    }
+    bool Insert(const TSharedName& name, T object = T{}) {
+        return Add(name, std::move(object)).second;
     }
 
     void Delete(int index) {
@@ -165,7 +224,9 @@ public:
         entries.reserve(count_);
         for (auto& block : blocks_)
             entries.insert(entries.end(), block.begin(), block.end());
-        auto less = [](const Entry* a, const Entry* b) { return NameLess(a->name, b->name); };
+        auto less = [](const Entry* a, const Entry* b) {
+            return NameLess(a->name.View(), b->name.View());
+        };
         // A list loaded from its file comes in order already: one pass tells.
         if (sorted && !std::is_sorted(entries.begin(), entries.end(), less))
             std::sort(entries.begin(), entries.end(), less);
@@ -187,11 +248,12 @@ public:
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         names.reserve(count_);
-        ForEach([&](const std::string& name, const T&) { names.push_back(name); });
+        ForEach([&](std::string_view name, const T&) { names.emplace_back(name); });
         return names;
     }
 
-    // Visits the entries in list order.
+    // Visits the entries in list order, with each name as a TSharedName (a string_view to
+    // read, or a name for another list to hold).
     template <class F> void ForEach(F&& visit) const {
         for (const auto& block : blocks_)
             for (const Entry* entry : block)
@@ -204,8 +266,8 @@ public:
     }
 
 private:
-    Entry* NewEntry(std::string name, size_t hash, T object) {
-        auto* entry = new Entry{std::move(name), nextSeq_++, hash, std::move(object)};
+    Entry* NewEntry(TSharedName name, T object) {
+        auto* entry = new Entry{std::move(name), nextSeq_++, std::move(object)};
         if ((count_ + 1) * 2 > slots_.size())
             Rehash(std::max<size_t>(slots_.size() * 2, 16));
         Hash(entry);
@@ -213,7 +275,7 @@ private:
     }
 
     bool Before(const Entry* a, const Entry* b) const {
-        return sorted_ ? NameLess(a->name, b->name) : a->seq < b->seq;
+        return sorted_ ? NameLess(a->name.View(), b->name.View()) : a->seq < b->seq;
     }
 
     // Puts a new entry in order and returns its index. An unsorted list always appends;
@@ -328,20 +390,20 @@ private:
             const Slot& slot = slots_[i];
             if (!slot.entry)
                 return nullptr;
-            if (slot.hash == hash && slot.entry->name == name)
+            if (slot.hash == hash && slot.entry->name.View() == name)
                 return slot.entry;
         }
     }
     void Hash(Entry* entry) {
         const size_t mask = slots_.size() - 1;
-        size_t i = entry->hash & mask;
+        size_t i = entry->hash() & mask;
         while (slots_[i].entry)
             i = (i + 1) & mask;
-        slots_[i] = {entry->hash, entry};
+        slots_[i] = {entry->hash(), entry};
     }
     void Unhash(const Entry* entry) {
         const size_t mask = slots_.size() - 1;
-        size_t hole = entry->hash & mask;
+        size_t hole = entry->hash() & mask;
         while (slots_[hole].entry != entry)
             hole = (hole + 1) & mask;
         for (size_t i = (hole + 1) & mask; slots_[i].entry; i = (i + 1) & mask) {

@@ -418,7 +418,7 @@ TOptionServices OptionServices(TMTOwner* owner) {
         list.Files = [&buffer] {
             std::vector<std::string> names;
             for (int i = 0; i < buffer.Count(); ++i)
-                names.push_back(buffer.Files.Name(i));
+                names.emplace_back(buffer.Files.Name(i));
             return names;
         };
         list.Add = [&buffer](QWidget* parent, const std::vector<std::string>& paths) {

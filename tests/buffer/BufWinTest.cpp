@@ -442,7 +442,7 @@ TEST(FindRowTest, PartOrWholeNamesWithOrWithoutCaseAndWrapping) {
     const std::string names[] = {"/p/Beach.bmp", "/p/beach-2.bmp", "/p/City.bmp"};
     TStringsEx view;
     for (const std::string& name : names)
-        view.items.push_back({&name, nullptr});
+        view.items.push_back({name, nullptr});
     const struct {
         const char* text;
         int from;

@@ -103,3 +103,17 @@ TEST(NameListTest, AppendingInOrderAndDrainingFromTheFront) {
     EXPECT_TRUE(list.Add("again").second);
     EXPECT_EQ(list.IndexOf("again"), 0);
 }
+
+TEST(NameListTest, ANameHeldByTwoListsIsKeptOnceAndOutlivesEither) {
+    TNameList<int> files(true);
+    TNameList<> remain(false);
+    files.Add("/pics/one.jpg", 1);
+    files.Add("/pics/two.jpg", 2);
+    files.ForEach([&](const TSharedName& name, int) { remain.Add(name); });
+    EXPECT_EQ(remain.Name(1).data(), files.Name(1).data()); // the same bytes, not a copy
+    EXPECT_FALSE(remain.Add(*files.Shared("/pics/one.jpg")).second);
+    files.Clear();
+    EXPECT_EQ(remain.Names(), (std::vector<std::string>{"/pics/one.jpg", "/pics/two.jpg"}));
+    EXPECT_TRUE(remain.Contains("/pics/two.jpg"));
+    EXPECT_EQ(files.Shared("/pics/two.jpg"), nullptr);
+}

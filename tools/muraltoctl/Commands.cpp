@@ -172,8 +172,9 @@ void SaveAll() {
 }
 
 void PrintList(TDataList& list) {
-    list.ForEach([](const std::string& name, const std::unique_ptr<TDataInf>& data) {
-        std::printf("%s\t%s\n", name.c_str(), data ? AttributesText(*data).c_str() : "");
+    list.ForEach([](std::string_view name, const std::unique_ptr<TDataInf>& data) {
+        std::printf("%.*s\t%s\n", int(name.size()), name.data(),
+                    data ? AttributesText(*data).c_str() : "");
     });
 }
 
@@ -223,8 +224,9 @@ int BufferList(const Arguments& args) {
     OpenData();
     TFileBuffer& buffer = WallpaperBuffer();
     if (remain) {
-        buffer.Remain.ForEach(
-            [](const std::string& name, auto&) { std::printf("%s\n", name.c_str()); });
+        buffer.Remain.ForEach([](std::string_view name, auto&) {
+            std::printf("%.*s\n", int(name.size()), name.data());
+        });
         return 0;
     }
     PrintList(stock ? buffer.Stock : buffer.Files);
