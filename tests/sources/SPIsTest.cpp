@@ -397,7 +397,8 @@ TEST_F(SPIsTest, PluginsLoadWhenAPictureFirstNeedsThem) {
 
 // HEIF, AVIF and JPEG XL against their formats' own decoders: ImageMagick widens the halved
 // colour planes of HEIF with a filter of its own, and may not read JPEG XL at all. The HEIC
-// files, which the plug-in decodes on every core, come in each kind of colour planes.
+// files, which the plug-in decodes on every core, come in each kind of colour planes; the
+// JPEG XL ones as one group and as many, and one the file says to turn.
 TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {
     host->LoadPlugins(home / "plugins/*.spi");
     ASSERT_TRUE(Convert("-seed 4 -size 40x30 plasma:fractal -depth 8", home / "src.png"));
@@ -415,13 +416,17 @@ TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {
         {"photo.avif", "convert SRC AVIF:OUT", "heif-convert OUT REF.png"},
         {"lossless.jxl", "cjxl -d 0 SRC OUT", "djxl OUT REF.png"},
         {"lossy.jxl", "cjxl -d 1.5 SRC OUT", "djxl OUT REF.png"},
+        {"many-groups.jxl", "convert SRC -resize 900x600! OUT.png && cjxl -d 1.5 OUT.png OUT",
+         "djxl OUT REF.png"},
+        {"turned.jxl", "cp DATA/turned.jxl OUT", "djxl OUT REF.png"},
     };
     for (const auto& f : formats) {
         std::string command =
             std::string(f.make) + " && " + f.decode + " && convert REF.png BMP3:REF.bmp";
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"SRC", home / "src.png"},
                                        {"OUT", home / f.name},
-                                       {"REF", home / "ref"}})
+                                       {"REF", home / "ref"},
+                                       {"DATA", test::Fixture("sources")}})
             for (size_t at; (at = command.find(from)) != std::string::npos;)
                 command.replace(at, from.size(), "'" + to + "'");
         ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
@@ -429,11 +434,12 @@ TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {
         ASSERT_EQ(Load(home / f.name, ours), lrLoaded) << f.name;
         BitmapPtr ref = ReadBmp24(home / "ref.bmp");
         ASSERT_TRUE(ref) << "the reference could not be read";
-        ASSERT_EQ(mtgdi_width(ours.get()), 40) << f.name;
-        ASSERT_EQ(mtgdi_height(ours.get()), 30) << f.name;
+        const int width = mtgdi_width(ref.get()), height = mtgdi_height(ref.get());
+        ASSERT_EQ(mtgdi_width(ours.get()), width) << f.name;
+        ASSERT_EQ(mtgdi_height(ours.get()), height) << f.name;
         int off = 0;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
                 off += mtgdi_get_pixel(ours.get(), x, y) != mtgdi_get_pixel(ref.get(), x, y);
         EXPECT_EQ(off, 0) << f.name;
     }
