@@ -398,7 +398,8 @@ TEST_F(SPIsTest, PluginsLoadWhenAPictureFirstNeedsThem) {
 // HEIF, AVIF and JPEG XL against their formats' own decoders: ImageMagick widens the halved
 // colour planes of HEIF with a filter of its own, and may not read JPEG XL at all. The HEIC
 // files, which the plug-in decodes on every core, come in each kind of colour planes; the
-// JPEG XL ones as one group and as many, and one the file says to turn.
+// JPEG XL ones as one group and as many, one the file says to turn and one with
+// transparency.
 TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {
     host->LoadPlugins(home / "plugins/*.spi");
     ASSERT_TRUE(Convert("-seed 4 -size 40x30 plasma:fractal -depth 8", home / "src.png"));
@@ -419,6 +420,10 @@ TEST_F(SPIsTest, NewerFormatsLoadAsTheirOwnDecodersDo) {
         {"many-groups.jxl", "convert SRC -resize 900x600! OUT.png && cjxl -d 1.5 OUT.png OUT",
          "djxl OUT REF.png"},
         {"turned.jxl", "cp DATA/turned.jxl OUT", "djxl OUT REF.png"},
+        {"transparent.jxl",
+         "convert SRC -alpha set -channel A -fx 'i<20?0:1' +channel OUT.png && cjxl -d 0 OUT.png "
+         "OUT",
+         "djxl OUT REF.png && convert REF.png -background white -flatten REF.png"},
     };
     for (const auto& f : formats) {
         std::string command =

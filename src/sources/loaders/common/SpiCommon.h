@@ -101,6 +101,18 @@ public:
     // white.
     bool PutBgra(uint32_t y, const uint8_t* bgra) { return Put(y, bgra, 0, 2); }
     bool PutRgba(uint32_t y, const uint8_t* rgba) { return Put(y, rgba, 2, 0); }
+    // Row y from red, green and blue bytes.
+    bool PutRgb(uint32_t y, const uint8_t* rgb) {
+        uint8_t* dst = Row(y);
+        if (!dst)
+            return false;
+        for (uint32_t x = 0; x < width_; ++x, rgb += 3, dst += 3) {
+            dst[0] = rgb[2];
+            dst[1] = rgb[1];
+            dst[2] = rgb[0];
+        }
+        return true;
+    }
 
     bool sized = false;   // the size was given
     bool stopped = false; // the sink asked to stop

@@ -20,6 +20,7 @@ namespace heifspi {
     F(heif_context_get_primary_image_handle)                                                       \
     F(heif_image_handle_get_width)                                                                 \
     F(heif_image_handle_get_height)                                                                \
+    F(heif_image_handle_has_alpha_channel)                                                         \
     F(heif_image_handle_release)                                                                   \
     F(heif_decode_image)                                                                           \
     F(heif_image_create)                                                                           \

@@ -77,9 +77,13 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     const uint32_t height = uint32_t(std::max(0, heif->heif_image_handle_get_height(handle.get())));
     if (!spi::SizeAllowed(width, height) || !out.Size(width, height))
         return false;
+    // Three bytes a pixel unless there is transparency to lay on white: a quarter less of
+    // the largest block the decoding makes.
+    const bool alpha = heif->heif_image_handle_has_alpha_channel(handle.get());
     heif_image* rawImage = nullptr;
     if (heif->heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                                heif_chroma_interleaved_RGBA, nullptr)
+                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                nullptr)
             .code != heif_error_Ok)
         return false;
     Owned<heif_image> image(rawImage);
@@ -89,11 +93,17 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     const uint8_t* rows =
         heif->heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!rows || !spi::SizeAllowed(uint32_t(std::max(w, 0)), uint32_t(std::max(h, 0))) ||
-        stride < w * 4 || !out.Start(uint32_t(w), uint32_t(h)))
+        stride < w * (alpha ? 4 : 3) || !out.Start(uint32_t(w), uint32_t(h)))
         return false;
-    for (int y = 0; y < h; ++y)
-        if (!out.PutRgba(uint32_t(y), rows + size_t(y) * size_t(stride)))
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = rows + size_t(y) * size_t(stride);
+        if (alpha) {
+            if (!out.PutRgba(uint32_t(y), row))
+                return false;
+        } else if (!out.PutRgb(uint32_t(y), row)) {
             return false;
+        }
+    }
     return true;
 }
 

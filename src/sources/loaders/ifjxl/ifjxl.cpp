@@ -10,6 +10,7 @@
 #include <jxl/thread_parallel_runner.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -99,65 +100,55 @@ private:
 // One decode at a time may quiet the shared descriptor.
 std::mutex quietLock;
 
-bool DecodeQuietly(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
-                   std::vector<uint8_t>* bgra);
+using Decoder = std::unique_ptr<JxlDecoder, Release>;
 
-bool Decode(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
-            std::vector<uint8_t>* bgra) {
-    if (length < 12 || !IsJxl(data))
-        return false;
-    std::lock_guard<std::mutex> hold(quietLock);
-    QuietStandardError quiet;
-    return DecodeQuietly(data, length, width, height, bgra);
+// A decoder for the picture's bytes reporting the given events, on the shared threads.
+Decoder Open(const Api& jxl, const char* data, intptr_t length, int events) {
+    Decoder decoder(jxl.JxlDecoderCreate(nullptr));
+    if (!decoder || jxl.JxlDecoderSubscribeEvents(decoder.get(), events) != JXL_DEC_SUCCESS ||
+        (jxl.runner && jxl.JxlDecoderSetParallelRunner(decoder.get(), jxl.JxlThreadParallelRunner,
+                                                       jxl.runner) != JXL_DEC_SUCCESS) ||
+        jxl.JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(data),
+                               size_t(length)) != JXL_DEC_SUCCESS)
+        return nullptr;
+    jxl.JxlDecoderCloseInput(decoder.get());
+    return decoder;
 }
 
-bool DecodeQuietly(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
-                   std::vector<uint8_t>* bgra) {
-    const Api* jxl = Jxl();
-    if (!jxl)
+// The whole picture, turned as the file says, as rows of red, green, blue and (when the
+// picture has transparency) alpha; then handed on. The decoder has no smaller decoding,
+// and handing its rows on as they come costs it far more memory of its own than this
+// picture takes.
+bool DecodeWhole(const Api& jxl, const char* data, intptr_t length, uint32_t width, uint32_t height,
+                 bool alpha, spi::RowOutput& out) {
+    const Decoder decoder = Open(jxl, data, length, JXL_DEC_FULL_IMAGE);
+    if (!decoder)
         return false;
-    std::unique_ptr<JxlDecoder, Release> decoder(jxl->JxlDecoderCreate(nullptr));
-    void* const runner = jxl->runner;
-    const int events = JXL_DEC_BASIC_INFO | (bgra ? JXL_DEC_FULL_IMAGE : 0);
-    if (!decoder || jxl->JxlDecoderSubscribeEvents(decoder.get(), events) != JXL_DEC_SUCCESS ||
-        (runner && jxl->JxlDecoderSetParallelRunner(decoder.get(), jxl->JxlThreadParallelRunner,
-                                                    runner) != JXL_DEC_SUCCESS) ||
-        jxl->JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(data),
-                                size_t(length)) != JXL_DEC_SUCCESS)
-        return false;
-    jxl->JxlDecoderCloseInput(decoder.get());
-    const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    const uint32_t channels = alpha ? 4 : 3;
+    const JxlPixelFormat format{channels, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    std::vector<uint8_t> pixels;
     for (;;) {
-        switch (jxl->JxlDecoderProcessInput(decoder.get())) {
-        case JXL_DEC_BASIC_INFO: {
-            JxlBasicInfo info;
-            if (jxl->JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
-                return false;
-            // Turned a quarter, the picture's sides swap.
-            const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
-            width = turned ? info.ysize : info.xsize;
-            height = turned ? info.xsize : info.ysize;
-            if (!spi::SizeAllowed(width, height))
-                return false;
-            if (!bgra)
-                return true;
-            break;
-        }
+        switch (jxl.JxlDecoderProcessInput(decoder.get())) {
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
             size_t size = 0;
-            if (jxl->JxlDecoderImageOutBufferSize(decoder.get(), &format, &size) !=
+            if (jxl.JxlDecoderImageOutBufferSize(decoder.get(), &format, &size) !=
                     JXL_DEC_SUCCESS ||
-                size != size_t(width) * height * 4)
+                size != size_t(width) * height * channels)
                 return false;
-            bgra->resize(size);
-            if (jxl->JxlDecoderSetImageOutBuffer(decoder.get(), &format, bgra->data(), size) !=
+            pixels.resize(size);
+            if (jxl.JxlDecoderSetImageOutBuffer(decoder.get(), &format, pixels.data(), size) !=
                 JXL_DEC_SUCCESS)
                 return false;
             break;
         }
         case JXL_DEC_FULL_IMAGE:
-            for (size_t i = 0; i + 3 < bgra->size(); i += 4)
-                std::swap((*bgra)[i], (*bgra)[i + 2]); // RGBA to BGRA
+            if (!out.Start(width, height))
+                return false;
+            for (uint32_t y = 0; y < height; ++y) {
+                const uint8_t* row = pixels.data() + size_t(y) * width * channels;
+                if (!(alpha ? out.PutRgba(y, row) : out.PutRgb(y, row)))
+                    return false;
+            }
             return true;
         default: // an error, input ending early, or an image with no frame
             return false;
@@ -165,6 +156,27 @@ bool DecodeQuietly(const char* data, intptr_t length, uint32_t& width, uint32_t&
     }
 }
 
+bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
+    if (length < 12 || !IsJxl(data))
+        return false;
+    const Api* jxl = Jxl();
+    if (!jxl)
+        return false;
+    std::lock_guard<std::mutex> hold(quietLock);
+    QuietStandardError quiet;
+    JxlBasicInfo info;
+    const Decoder decoder = Open(*jxl, data, length, JXL_DEC_BASIC_INFO);
+    if (!decoder || jxl->JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO ||
+        jxl->JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+        return false;
+    // Turned a quarter, the picture's sides swap.
+    const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
+    const uint32_t width = turned ? info.ysize : info.xsize;
+    const uint32_t height = turned ? info.xsize : info.ysize;
+    return spi::SizeAllowed(width, height) && out.Size(width, height) &&
+           DecodeWhole(*jxl, data, length, width, height, info.alpha_bits > 0, out);
+}
+
 } // namespace
 
-SPI_IMPORT_PLUGIN(kInfo, IsJxl, spi::WholeRows<Decode>)
+SPI_IMPORT_PLUGIN(kInfo, IsJxl, Decode)

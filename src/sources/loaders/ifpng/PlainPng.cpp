@@ -274,21 +274,6 @@ bool ReadHeader(spi::Input& in, Header& header) {
     }
 }
 
-// Row y, unfiltered, to the sink: red and blue swapped, alpha laid on white.
-bool Deliver(spi::RowOutput& out, uint32_t y, const uint8_t* row, const Header& header) {
-    if (header.bytesPerPixel == 4)
-        return out.PutRgba(y, row);
-    uint8_t* to = out.Row(y);
-    if (!to)
-        return false;
-    for (uint32_t x = 0; x < header.width; ++x, row += 3, to += 3) {
-        to[0] = row[2];
-        to[1] = row[1];
-        to[2] = row[0];
-    }
-    return true;
-}
-
 } // namespace
 
 Outcome Decode(spi::Input& in, spi::RowOutput& out) {
@@ -318,7 +303,9 @@ Outcome Decode(spi::Input& in, spi::RowOutput& out) {
                                   header.bytesPerPixel);
         if (filtered)
             ring.Used();
-        ok = ok && Deliver(out, y, row.data(), header);
+        // Alpha is laid on white.
+        ok = ok &&
+             (header.bytesPerPixel == 4 ? out.PutRgba(y, row.data()) : out.PutRgb(y, row.data()));
         prior.swap(row);
     }
     ring.Cancel();
