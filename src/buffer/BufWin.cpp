@@ -80,7 +80,7 @@ std::vector<std::pair<QString, int>> RunTypeNodes(int tab) {
 }
 
 // The pattern name and run type a tab edits in a record.
-std::string& PatternOf(TDataInf& data, int tab) {
+TRecordText& PatternOf(TDataInf& data, int tab) {
     switch (tab) {
     case 1:
         return data.CalenderPattern;
@@ -776,11 +776,11 @@ namespace {
 
 // A texture or a sound dropped on: the selected records take its path.
 void GiveFile(const std::vector<TDataInf*>& records, TCustomFileBuffer& buffer, int row,
-              std::string TDataInf::*field) {
+              TRecordText TDataInf::*field) {
     if (row < 0 || row >= buffer.Count())
         return;
     for (TDataInf* data : records)
-        data->*field = buffer.Names(row);
+        data->*field = std::string(buffer.Names(row));
     WallpaperBuffer().Changed();
 }
 

@@ -26,7 +26,7 @@ struct TAttributeKey {
     // The number of a numeric key; the name of a text key.
     long long (*number)(const TDataInf&);
     void (*setNumber)(TDataInf&, long long);
-    std::string TDataInf::*text;
+    TRecordText TDataInf::*text;
 };
 
 const std::vector<TAttributeKey>& AttributeKeys();

@@ -32,13 +32,13 @@ DecorationFields FieldsOf(TDecorationKind kind, const TDataInf& data) {
     TSetting& s = Setting();
     switch (kind) {
     case dkFileName:
-        return {data.Data.DrawFileNameType, &data.DrawFileNamePattern,
+        return {data.Data.DrawFileNameType, &data.DrawFileNamePattern.str(),
                 s.GetDefaultDrawFileNameType(), &s.DefaultDrawFileNamePattern};
     case dkAnnoDomini:
-        return {data.Data.AnnoDominiType, &data.AnnoDominiPattern, s.GetDefaultAnnoDominiType(),
-                &s.DefaultAnnoDominiPattern};
+        return {data.Data.AnnoDominiType, &data.AnnoDominiPattern.str(),
+                s.GetDefaultAnnoDominiType(), &s.DefaultAnnoDominiPattern};
     default:
-        return {data.Data.CalenderType, &data.CalenderPattern, s.GetDefaultCalenderType(),
+        return {data.Data.CalenderType, &data.CalenderPattern.str(), s.GetDefaultCalenderType(),
                 &s.DefaultCalenderPattern};
     }
 }
