@@ -16,7 +16,7 @@ namespace heifspi {
     F(heif_register_decoder_plugin)                                                                \
     F(heif_context_alloc)                                                                          \
     F(heif_context_free)                                                                           \
-    F(heif_context_read_from_memory_without_copy)                                                  \
+    F(heif_context_read_from_reader)                                                               \
     F(heif_context_get_primary_image_handle)                                                       \
     F(heif_image_handle_get_width)                                                                 \
     F(heif_image_handle_get_height)                                                                \

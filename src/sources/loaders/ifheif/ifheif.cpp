@@ -55,19 +55,55 @@ namespace {
 using heifspi::Heif;
 using heifspi::Owned;
 
+// libheif reads the boxes and the coded picture from the input itself, so the file is
+// not held whole beside the copy of the coded picture libheif decodes from.
+struct InputReader {
+    spi::Input& in;
+    int64_t at = 0;
+
+    static InputReader& Of(void* self) { return *static_cast<InputReader*>(self); }
+    static constexpr heif_reader kCalls{
+        .reader_api_version = 1,
+        .get_position = [](void* self) { return Of(self).at; },
+        .read =
+            [](void* data, size_t size, void* self) {
+                InputReader& r = Of(self);
+                if (r.in.ReadAt(uint64_t(r.at), data, size) != size)
+                    return 1;
+                r.at += int64_t(size);
+                return 0;
+            },
+        .seek =
+            [](int64_t position, void* self) {
+                InputReader& r = Of(self);
+                if (position < 0 || uint64_t(position) > r.in.Size())
+                    return 1;
+                r.at = position;
+                return 0;
+            },
+        .wait_for_file_size =
+            [](int64_t size, void* self) {
+                return size >= 0 && uint64_t(size) <= Of(self).in.Size()
+                           ? heif_reader_grow_status_size_reached
+                           : heif_reader_grow_status_size_beyond_eof;
+            },
+    };
+};
+
 // The primary image, decoded whole by libheif (it has no smaller decoding), then handed
 // over row by row from its own plane.
-bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
-    if (length < 16 || !IsHeif(data))
+bool Decode(spi::Input& in, spi::RowOutput& out) {
+    char header[16];
+    if (in.ReadAt(0, header, sizeof header) != sizeof header || !IsHeif(header))
         return false;
     const heifspi::Api* heif = Heif();
     if (!heif)
         return false;
+    InputReader reader{in};
     Owned<heif_context> context(heif->heif_context_alloc());
     heif_image_handle* rawHandle = nullptr;
     if (!context ||
-        heif->heif_context_read_from_memory_without_copy(context.get(), data, size_t(length),
-                                                         nullptr)
+        heif->heif_context_read_from_reader(context.get(), &InputReader::kCalls, &reader, nullptr)
                 .code != heif_error_Ok ||
         heif->heif_context_get_primary_image_handle(context.get(), &rawHandle).code !=
             heif_error_Ok)
@@ -109,4 +145,4 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
 
 } // namespace
 
-SPI_IMPORT_PLUGIN(kInfo, IsHeif, Decode)
+SPI_IMPORT_READING_PLUGIN(kInfo, IsHeif, Decode)
