@@ -177,7 +177,7 @@ public:
     // Up to count bytes from position: fewer at the end, none past it or when the file
     // cannot be read.
     size_t ReadAt(uint64_t position, void* out, size_t count) {
-        if (position >= size_)
+        if (position >= size_ || count == 0)
             return 0;
         count = size_t(std::min<uint64_t>(count, size_ - position));
         if (data_) {
