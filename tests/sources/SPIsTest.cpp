@@ -369,6 +369,36 @@ TEST_F(SPIsTest, PicturesShrunkWhileTheyAreRead) {
     }
 }
 
+// A TIFF of many strips is read in bands by two threads: every band in its place, however
+// many strips a band holds.
+TEST_F(SPIsTest, ATiffOfManyStripsIsReadAsImageMagickReadsIt) {
+    host->LoadPlugins(home / "plugins/iftiff.spi");
+    ASSERT_TRUE(Convert("-size 300x203 plasma:fractal -seed 6 -depth 8", home / "src.ppm"));
+    const struct {
+        const char* name;
+        const char* options;
+    } variants[] = {
+        {"lzw.tif", "-compress lzw"},
+        {"row-strips.tif", "-compress lzw -define tiff:rows-per-strip=1"},
+        {"odd-strips.tif", "-compress zip -define tiff:rows-per-strip=7"},
+        {"alpha-strips.tif",
+         "-alpha set -channel A -fx 'i<20?0:1' +channel -define tiff:rows-per-strip=5"},
+    };
+    for (const auto& v : variants) {
+        const std::string path = home / v.name;
+        ASSERT_TRUE(Convert("'" + home / "src.ppm" + "' -depth 8 " + v.options, path)) << v.name;
+        BitmapPtr ours;
+        ASSERT_EQ(Load(path, ours), lrLoaded) << v.name;
+        ASSERT_EQ(std::system(("convert '" + path + "' -background white -flatten BMP3:'" +
+                               home / "ref.bmp" + "'")
+                                  .c_str()),
+                  0);
+        BitmapPtr ref = ReadBmp24(home / "ref.bmp");
+        ASSERT_TRUE(ref);
+        EXPECT_EQ(test::DifferentPixels(ours.get(), ref.get()), 0) << v.name;
+    }
+}
+
 // A command reading one picture loads the plug-ins only when its picture needs them.
 TEST_F(SPIsTest, PluginsLoadWhenAPictureFirstNeedsThem) {
     static TSPIs* loading = nullptr;

@@ -156,6 +156,7 @@ public:
         uint64_t offset;
     };
     explicit Input(File file) : offset_(file.offset) {
+        path_ = file.path ? file.path : "";
         file_ = file.path ? std::fopen(file.path, "rb") : nullptr;
         if (!file_)
             return;
@@ -174,6 +175,15 @@ public:
     Input& operator=(const Input&) = delete;
 
     uint64_t Size() const { return size_; }
+    // A second reader of the same picture, for another thread; null when there is none.
+    std::unique_ptr<Input> Another() const {
+        std::unique_ptr<Input> other;
+        if (data_)
+            other = std::make_unique<Input>(data_, size_t(size_));
+        else if (file_)
+            other = std::make_unique<Input>(File{path_.c_str(), offset_});
+        return other && other->Size() == size_ ? std::move(other) : nullptr;
+    }
     // Up to count bytes from position: fewer at the end, none past it or when the file
     // cannot be read.
     size_t ReadAt(uint64_t position, void* out, size_t count) {
@@ -207,6 +217,7 @@ public:
 private:
     const char* data_ = nullptr;
     std::FILE* file_ = nullptr;
+    std::string path_;
     uint64_t size_ = 0, offset_ = 0, at_ = 0;
     muralto::LargeBlock whole_;
 };

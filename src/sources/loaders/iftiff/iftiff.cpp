@@ -5,6 +5,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -131,8 +134,8 @@ bool DecodeWhole(const char* data, intptr_t length, uint32_t& width, uint32_t& h
 }
 
 // The common photo layout, 8-bit red, green, blue (and alpha) in strips, stored top row
-// first: read a row at a time into its place, never whole (nor the file, when the host
-// lets the plug-in read it).
+// first: read a band of strips at a time, two bands at once, never the picture whole (nor
+// the file, when the host lets the plug-in read it).
 bool IsPlainRgbStrips(TIFF* tiff) {
     uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, extra = 0, orientation = 0;
     uint16_t* extraKinds = nullptr;
@@ -146,6 +149,172 @@ bool IsPlainRgbStrips(TIFF* tiff) {
            photometric == PHOTOMETRIC_RGB && bits == 8 && planar == PLANARCONFIG_CONTIG &&
            orientation == ORIENTATION_TOPLEFT && !TIFFIsTiled(tiff) &&
            (samples == 3 || (samples == 4 && plainAlpha));
+}
+
+// Plain strips come in bands of whole strips (at least 32 rows), each decoded alone.
+class Bands {
+public:
+    Bands(TIFF* tiff, uint32_t height, size_t rowBytes) : height_(height), rowBytes_(rowBytes) {
+        uint32_t rowsPerStrip = 0;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        rowsPerStrip_ = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+        stripsPerBand_ = std::max<uint32_t>(1, 32 / rowsPerStrip_);
+        const uint32_t strips = (height - 1) / rowsPerStrip_ + 1;
+        count_ = (strips - 1) / stripsPerBand_ + 1;
+        usable_ = TIFFNumberOfStrips(tiff) == strips && count_ >= 2 && Bytes() <= kMaxBytes;
+    }
+    // The strips are as the picture's size says and small enough to be held a few at a
+    // time; else rows are read one by one.
+    bool Usable() const { return usable_; }
+    uint32_t Count() const { return count_; }
+    uint32_t FirstRow(uint32_t band) const { return band * stripsPerBand_ * rowsPerStrip_; }
+    uint32_t Rows(uint32_t band) const {
+        return std::min(height_ - FirstRow(band), stripsPerBand_ * rowsPerStrip_);
+    }
+    size_t Bytes() const { return size_t(stripsPerBand_) * rowsPerStrip_ * rowBytes_; }
+
+    bool Read(TIFF* tiff, uint32_t band, uint8_t* into) const {
+        for (uint32_t row = 0; row < Rows(band); row += rowsPerStrip_) {
+            const uint32_t strip = band * stripsPerBand_ + row / rowsPerStrip_;
+            const tmsize_t size = tmsize_t(std::min(rowsPerStrip_, Rows(band) - row) * rowBytes_);
+            if (TIFFReadEncodedStrip(tiff, strip, into + row * rowBytes_, size) != size)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kMaxBytes = size_t(4) << 20;
+    uint32_t height_, rowsPerStrip_ = 1, stripsPerBand_ = 1, count_ = 0;
+    size_t rowBytes_;
+    bool usable_ = false;
+};
+
+// A second thread decodes every other band into one of two slots while the caller
+// decodes the rest and hands on the rows in order: the data's decompression is most of
+// the work, and bands decode alone.
+class OddBands {
+public:
+    OddBands(const Bands& bands, spi::Input& in) : bands_(bands) {
+        other_ = in.Another();
+        if (!other_)
+            return;
+        source_ = std::make_unique<Source>(Source{*other_});
+        tiff_ = Open(*source_);
+        if (!tiff_)
+            return;
+        for (Slot& slot : slots_)
+            slot.pixels.resize(bands_.Bytes());
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~OddBands() {
+        {
+            std::lock_guard hold(mutex_);
+            cancelled_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        if (tiff_)
+            TIFFClose(tiff_);
+    }
+    bool Running() const { return thread_.joinable(); }
+
+    // The rows of an odd band once decoded; null when they could not be. Done gives the
+    // slot back.
+    const uint8_t* Wait(uint32_t band) {
+        Slot& slot = SlotOf(band);
+        std::unique_lock hold(mutex_);
+        changed_.wait(hold, [&] { return slot.band == band && slot.state != Slot::kEmpty; });
+        return slot.state == Slot::kDecoded ? slot.pixels.data() : nullptr;
+    }
+    void Done(uint32_t band) {
+        {
+            std::lock_guard hold(mutex_);
+            SlotOf(band).state = Slot::kEmpty;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    struct Slot {
+        enum State { kEmpty, kDecoded, kFailed };
+        std::vector<uint8_t> pixels;
+        uint32_t band = 0;
+        State state = kEmpty;
+    };
+    Slot& SlotOf(uint32_t band) { return slots_[(band / 2) % 2]; }
+
+    void Run() {
+        for (uint32_t band = 1; band < bands_.Count(); band += 2) {
+            Slot& slot = SlotOf(band);
+            {
+                std::unique_lock hold(mutex_);
+                changed_.wait(hold, [&] { return cancelled_ || slot.state == Slot::kEmpty; });
+                if (cancelled_)
+                    return;
+                slot.band = band;
+            }
+            const bool ok = bands_.Read(tiff_, band, slot.pixels.data());
+            {
+                std::lock_guard hold(mutex_);
+                slot.state = ok ? Slot::kDecoded : Slot::kFailed;
+            }
+            changed_.notify_all();
+            if (!ok)
+                return;
+        }
+    }
+
+    const Bands& bands_;
+    std::unique_ptr<spi::Input> other_;
+    std::unique_ptr<Source> source_;
+    TIFF* tiff_ = nullptr;
+    Slot slots_[2];
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool cancelled_ = false;
+    std::thread thread_;
+};
+
+// Rows of red, green, blue (and alpha) to the sink.
+bool PutRows(spi::RowOutput& out, uint32_t firstRow, uint32_t rows, const uint8_t* pixels,
+             size_t rowBytes, uint16_t samples) {
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = pixels + y * rowBytes;
+        if (!(samples == 4 ? out.PutRgba(firstRow + y, row) : out.PutRgb(firstRow + y, row)))
+            return false;
+    }
+    return true;
+}
+
+bool DecodePlainStrips(TIFF* tiff, spi::Input& in, uint32_t width, uint32_t height,
+                       uint16_t samples, spi::RowOutput& out) {
+    const size_t rowBytes = size_t(width) * samples;
+    const Bands bands(tiff, height, rowBytes);
+    if (!bands.Usable()) {
+        std::vector<uint8_t> row(rowBytes);
+        for (uint32_t y = 0; y < height; ++y)
+            if (TIFFReadScanline(tiff, row.data(), y, 0) < 0 ||
+                !PutRows(out, y, 1, row.data(), rowBytes, samples))
+                return false;
+        return true;
+    }
+    std::vector<uint8_t> own(bands.Bytes());
+    OddBands odd(bands, in);
+    for (uint32_t band = 0; band < bands.Count(); ++band) {
+        const bool theirs = odd.Running() && band % 2 == 1;
+        const uint8_t* pixels = theirs                               ? odd.Wait(band)
+                                : bands.Read(tiff, band, own.data()) ? own.data()
+                                                                     : nullptr;
+        const bool ok = pixels && PutRows(out, bands.FirstRow(band), bands.Rows(band), pixels,
+                                          rowBytes, samples);
+        if (theirs)
+            odd.Done(band);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 bool Decode(spi::Input& in, spi::RowOutput& out) {
@@ -165,24 +334,8 @@ bool Decode(spi::Input& in, spi::RowOutput& out) {
         const std::string_view bytes = in.Bytes();
         return spi::WholeRows<DecodeWhole>(bytes.data(), intptr_t(bytes.size()), out);
     }
-    std::vector<uint8_t> row(size_t(width) * samples);
-    ok = out.Size(width, height) && out.Start(width, height);
-    for (uint32_t y = 0; ok && y < height; ++y) {
-        ok = TIFFReadScanline(tiff, row.data(), y, 0) >= 0;
-        if (ok && samples == 4) {
-            for (size_t x = 0; x < width; ++x)
-                std::swap(row[4 * x], row[4 * x + 2]);
-            ok = out.PutBgra(y, row.data());
-        } else if (ok) {
-            uint8_t* to = out.Row(y);
-            ok = to != nullptr;
-            for (size_t x = 0; ok && x < width; ++x, to += 3) {
-                to[0] = row[3 * x + 2];
-                to[1] = row[3 * x + 1];
-                to[2] = row[3 * x];
-            }
-        }
-    }
+    ok = out.Size(width, height) && out.Start(width, height) &&
+         DecodePlainStrips(tiff, in, width, height, samples, out);
     TIFFClose(tiff);
     return ok;
 }
