@@ -67,6 +67,14 @@ std::vector<Taps> Contributions(int source, int target, bool lanczos) {
     return taps;
 }
 
+// The two inner loops run along whole rows, which the compiler vectorises: on a machine
+// with wider vectors they run in a copy made for them (the integer sums are the same).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_VECTORS
+#endif
+
 inline uint8_t Clamp(int32_t v) {
     v = (v + 8192) >> 14;
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -80,7 +88,8 @@ template <class Work> void Parallel(int rows, Work work) {
 }
 
 // One row across: every output pixel from its taps of the source row.
-void ScaleRowAcross(const std::vector<Taps>& across, const uint8_t* src, uint8_t* dst, int width) {
+WIDE_VECTORS void ScaleRowAcross(const std::vector<Taps>& across, const uint8_t* src, uint8_t* dst,
+                                 int width) {
     for (int x = 0; x < width; ++x) {
         const Taps& t = across[size_t(x)];
         const uint8_t* p = src + 3 * t.first;
@@ -98,8 +107,8 @@ void ScaleRowAcross(const std::vector<Taps>& across, const uint8_t* src, uint8_t
 }
 
 // One row down: the weighted sum of the source rows of its taps (rows[i] is source row i).
-void ScaleRowDown(const Taps& t, const uint8_t* const* rows, int32_t* acc, uint8_t* dst,
-                  int rowBytes) {
+WIDE_VECTORS void ScaleRowDown(const Taps& t, const uint8_t* const* rows, int32_t* acc,
+                               uint8_t* dst, int rowBytes) {
     std::fill(acc, acc + rowBytes, 0);
     for (size_t k = 0; k < t.weights.size(); ++k) {
         const uint8_t* src = rows[t.first + int(k)];
