@@ -84,6 +84,13 @@ protected:
         mtgdi_local_free(bits);
         return b;
     }
+    // The picture as ImageMagick reads it, laid on white; null when it cannot.
+    BitmapPtr ImageMagickReading(const std::string& path) const {
+        const std::string ref = home / "ref.bmp";
+        const std::string command =
+            "convert '" + path + "' -background white -flatten BMP3:'" + ref + "' 2>/dev/null";
+        return std::system(command.c_str()) == 0 ? ReadBmp24(ref) : nullptr;
+    }
     // A picture made by ImageMagick: "convert ARGUMENTS 'path'"; true when it was made.
     static bool Convert(const std::string& arguments, const std::string& path) {
         return std::system(("convert " + arguments + " '" + path + "' 2>/dev/null").c_str()) == 0;
@@ -312,11 +319,7 @@ TEST_F(SPIsTest, PluginFormatsLoadAsImageMagickDecodesThem) {
             << v.name;
         BitmapPtr ours;
         ASSERT_EQ(Load(path, ours), lrLoaded) << v.name;
-        ASSERT_EQ(std::system(("convert '" + path + "' -background white -flatten BMP3:'" +
-                               home / "ref.bmp" + "' 2>/dev/null")
-                                  .c_str()),
-                  0);
-        BitmapPtr ref = ReadBmp24(home / "ref.bmp");
+        const BitmapPtr ref = ImageMagickReading(path);
         ASSERT_TRUE(ref) << "the reference could not be read";
         // Outside hosts read through the interface's own entry, from memory or from within
         // a file: the same pixels.
@@ -389,12 +392,8 @@ TEST_F(SPIsTest, ATiffOfManyStripsIsReadAsImageMagickReadsIt) {
         ASSERT_TRUE(Convert("'" + home / "src.ppm" + "' -depth 8 " + v.options, path)) << v.name;
         BitmapPtr ours;
         ASSERT_EQ(Load(path, ours), lrLoaded) << v.name;
-        ASSERT_EQ(std::system(("convert '" + path + "' -background white -flatten BMP3:'" +
-                               home / "ref.bmp" + "'")
-                                  .c_str()),
-                  0);
-        BitmapPtr ref = ReadBmp24(home / "ref.bmp");
-        ASSERT_TRUE(ref);
+        const BitmapPtr ref = ImageMagickReading(path);
+        ASSERT_TRUE(ref) << v.name;
         EXPECT_EQ(test::DifferentPixels(ours.get(), ref.get()), 0) << v.name;
     }
 }
