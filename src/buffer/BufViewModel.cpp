@@ -27,16 +27,16 @@ QString FlagText(bool on) {
     return on ? QStringLiteral("有効") : QStringLiteral("無効");
 }
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QString LastElement(std::string_view path) {
     const size_t slash = path.rfind('/');
-    return FromUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
+    return Utf8Text(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 } // namespace
+
+QString Utf8Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 const char* ResizeStyleName(int code) {
     static const char* const kNames[] = {"デフォルト", "スクリーンサイズ", "縦横比維持",
@@ -102,7 +102,7 @@ QString TBufViewModel::Text(int row, int column) const {
         return LastElement(path);
     if (column == 1) {
         const size_t slash = path.rfind('/');
-        return FromUtf8(slash == std::string::npos ? "" : path.substr(0, slash));
+        return Utf8Text(slash == std::string::npos ? "" : path.substr(0, slash));
     }
     const TDataInf* data = item.data;
     if (!data)
@@ -144,7 +144,7 @@ QVariant TBufViewModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole)
         return Text(index.row(), index.column());
     if (role == Qt::ToolTipRole && index.column() <= 1)
-        return FromUtf8(view_.items[size_t(index.row())].path);
+        return Utf8Text(view_.items[size_t(index.row())].path);
     if (role == Qt::DecorationRole && index.column() == 0) {
         const TDataInf* data = view_.items[size_t(index.row())].data;
         if (!data)

@@ -8,6 +8,7 @@
 #include <QIcon>
 
 #include <array>
+#include <string_view>
 
 namespace muralto {
 
@@ -52,6 +53,9 @@ private:
     bool shown_ = true;
     std::array<QIcon, 6> icons_;
 };
+
+// A stored name (UTF-8) as the lists show it.
+QString Utf8Text(std::string_view text);
 
 // The names the lists show for codes of the records.
 const char* ResizeStyleName(int code);

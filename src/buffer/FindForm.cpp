@@ -1,5 +1,7 @@
 #include "FindForm.h"
 
+#include "BufViewModel.h"
+
 #include "ui_FindForm.h"
 
 #include <QMessageBox>
@@ -13,8 +15,7 @@ int FindRow(const TStringsEx& view, const QString& text, int from, bool caseSens
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     auto matches = [&](int row) {
-        const QString name = QString::fromUtf8(view.items[size_t(row)].path.data(),
-                                               qsizetype(view.items[size_t(row)].path.size()));
+        const QString name = Utf8Text(view.items[size_t(row)].path);
         return whole ? name.compare(text, cs) == 0 : name.contains(text, cs);
     };
     from = std::clamp(from, 0, count);

@@ -103,7 +103,7 @@ int TCustomFileBuffer::AddWith(const std::string& fileName, std::unique_ptr<TDat
         return Files.Contains(fileName) ? Files.IndexOf(fileName) : -1;
     const auto [index, added] = Files.Add(fileName, std::move(data));
     if (added)
-        Remain.Insert(*Files.Shared(fileName));
+        AddRemain(Remain, Files, fileName);
     return index;
 }
 

@@ -51,8 +51,9 @@ void ByPixel(const uint8_t* filtered, const uint8_t* prior, uint8_t* row, size_t
     }
 }
 
-} // namespace
-
+// Undoes the PNG filter of one row (0 none, 1 sub, 2 up, 3 average, 4 Paeth) for pixels
+// of bpp 3 or 4: row = filtered + prediction from row's left and prior. Every buffer has
+// 4 readable bytes past its end; row's are written over.
 bool Unfilter(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* row,
               size_t rowBytes, size_t bpp) {
     switch (filter) {
@@ -80,8 +81,6 @@ bool Unfilter(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t
         return false;
     }
 }
-
-namespace {
 
 // The filtered rows on their way from the inflating thread to the caller: a ring of
 // slots, with a side woken only when a batch of rows (or of room) is there, so the two do
@@ -281,10 +280,9 @@ Outcome Decode(spi::Input& in, spi::RowOutput& out) {
     if (!ReadHeader(in, header))
         return Outcome::NotPlain;
     const size_t rowBytes = size_t(header.width) * header.bytesPerPixel;
-    // Deflate expands at most 1032 times: a file too short for its rows is left to libpng,
-    // which refuses it.
+    // A file too short for its rows is left to libpng, which refuses it.
     if (!spi::SizeAllowed(header.width, header.height) ||
-        (uint64_t(rowBytes) + 1) * header.height > in.Size() * 1032 + 4096)
+        !CanHoldRows((uint64_t(rowBytes) + 1) * header.height, in.Size()))
         return Outcome::NotPlain;
     if (!out.Size(header.width, header.height) || !out.Start(header.width, header.height))
         return Outcome::Failed;

@@ -18,10 +18,10 @@ enum class Outcome {
 
 Outcome Decode(spi::Input& in, spi::RowOutput& out);
 
-// Undoes the PNG filter of one row (0 none, 1 sub, 2 up, 3 average, 4 Paeth) for pixels
-// of bytesPerPixel 3 or 4: row = filtered + prediction from row's left and prior. Every
-// buffer has 4 readable bytes past its end; row's are written over.
-bool Unfilter(int filter, const uint8_t* filtered, const uint8_t* prior, uint8_t* row,
-              size_t rowBytes, size_t bytesPerPixel);
+// Deflate expands at most 1032 times: a file too short to hold this many bytes of rows is
+// damaged, and is refused before memory is set aside for rows it has no data for.
+inline bool CanHoldRows(uint64_t rowBytes, uint64_t fileLength) {
+    return rowBytes <= fileLength * 1032 + 4096;
+}
 
 } // namespace plainpng

@@ -33,14 +33,11 @@ void ReadFromInput(png_structp png, png_bytep out, size_t count) {
 
 void Silence(png_structp, png_const_charp) {}
 
-// Deflate expands at most 1032 times: a file too short to hold its picture's rows is
-// damaged, and is refused before a gigabyte is set aside for rows it has no data for.
 bool CanHoldPixels(png_structp png, png_infop info, uint32_t width, uint32_t height,
                    uint64_t fileLength) {
     const uint64_t bitsPerPixel =
         uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
-    const uint64_t pixelBytes = (uint64_t(width) * bitsPerPixel + 7) / 8 * height;
-    return pixelBytes <= fileLength * 1032 + 4096;
+    return plainpng::CanHoldRows((uint64_t(width) * bitsPerPixel + 7) / 8 * height, fileLength);
 }
 
 // A damaged file is an answer, not something to print: back to the setjmp quietly.
