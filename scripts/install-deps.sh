@@ -14,6 +14,7 @@ packages=(
   xfconf libxfconf-0-3 openbox trayer xdotool
   libcanberra-dev pulseaudio pulseaudio-utils
   hyperfine xwallpaper feh hsetroot libjpeg-turbo-progs graphicsmagick libvips-tools strace
+  webp
 )
 missing=()
 for p in "${packages[@]}"; do

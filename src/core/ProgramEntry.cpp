@@ -11,6 +11,7 @@
 #include "desktop/DeskTop.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
@@ -81,6 +82,7 @@ int RunProgram(int argc, char** argv) {
             std::fputs(CommandLineHelp().c_str(), stdout);
             return 0;
         }
+    GiveBackLargeBlocks(); // the pictures of one change are not kept until the next
     ChooseDisplayPlatform();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Muralto");

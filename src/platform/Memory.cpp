@@ -38,4 +38,8 @@ void ReuseFreedMemory() {
     AdviseHeapHugePages();
 }
 
+void GiveBackLargeBlocks() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
 } // namespace muralto
