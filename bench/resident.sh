@@ -53,3 +53,19 @@ echo "== timer tick to the desktop, 12 MP fine-detail JPEG on 1920x1080"
 convert "$bin/Samples/Dawn Lake.bmp" -resize '4000x3000!' -attenuate 0.4 +noise Gaussian \
   -quality 92 "$work/camera.jpg"
 "$bin/tick_timing" "$work/camera.jpg" 9
+
+echo "== the idle program's memory after changes to a 12 MP HEIC (decoded whole)"
+export MURALTO_HOME=$work/home-heic MURALTO_REGISTRY=$work/registry-heic.db
+mkdir -p "$MURALTO_HOME"
+heif-enc -q 85 "$work/camera.jpg" -o "$work/camera.heic" >/dev/null
+"$bin/muraltoctl" buffer add "$work/camera.heic" >/dev/null
+"$bin/muraltoctl" buffer set "$work/camera.heic" show=2 resize=2 >/dev/null
+"$bin/muraltoctl" settings set SystemBools 10,00,00,00
+"$bin/muralto" /NS & program=$!
+until "$bin/muraltoctl" show 2>/dev/null; do sleep 0.05; done
+sleep 1
+rss() { awk "/$1/ {print \$2}" /proc/$program/status; }
+before=$(rss VmRSS)
+for change in 1 2 3; do "$bin/muraltoctl" next >/dev/null && sleep 4; done
+echo "rss_kb before $before, after three changes $(rss VmRSS), peak $(rss VmHWM)"
+"$bin/muraltoctl" quit; wait $program

@@ -3,17 +3,17 @@
 
 namespace muralto {
 
-// For a short-lived process that builds large lists: big blocks come from the heap, freed
-// memory stays there for reuse, and the heap takes huge pages, so fewer fresh pages have
-// to be faulted in. Not for the resident program, whose freed pictures should go back to
-// the system.
+// For a short-lived process: big blocks come from the heap, freed memory stays there for
+// reuse, and the heap takes huge pages, so fewer fresh pages have to be faulted in (a
+// large list is built, a HEIC or JPEG XL render decodes, in two thirds of the time). The
+// price is a higher peak, as freed frames are not given back. Not for the resident
+// program, whose freed pictures should go back to the system.
 void ReuseFreedMemory();
 
-// For rendering and for the resident program: a block of a megabyte or more is mapped on
-// its own and goes back to the system when freed. The allocator would otherwise raise
-// that bound to the size of the first such block freed, and a decoder's frames freed
-// before the next large block is made would stay in the process (a 12-MP HEIC render held
-// 40 MB more at its peak).
+// For the resident program: a block of a megabyte or more is mapped on its own and goes
+// back to the system when freed. The allocator would otherwise raise that bound to the
+// size of the first such block freed, and the frames of one change's decoding would stay
+// in the idle program until the next change.
 void GiveBackLargeBlocks();
 
 } // namespace muralto

@@ -1036,33 +1036,20 @@ std::string HelpText() {
     return out.str();
 }
 
-namespace {
-
-// The command's own word, past the options Run takes anywhere; empty when there is none.
-std::string_view CommandOf(const Arguments& given) {
-    for (size_t i = 0; i < given.size(); ++i) {
-        if (given[i] == "--group" || given[i] == "--at")
-            ++i;
-        else
-            return given[i];
-    }
-    return {};
-}
-
-} // namespace
-
 bool NeedsGuiApplication(const Arguments& given) {
-    const std::string_view command = CommandOf(given);
-    // The data commands draw no text and ask nothing of the screen: they start without
-    // the graphical part of Qt, which is a good part of a short command's time.
-    static const char* const dataOnly[] = {"buffer", "watch",  "settings", "registry", "group",
-                                           "help",   "--help", "-h",       "--version"};
-    return !command.empty() && std::none_of(std::begin(dataOnly), std::end(dataOnly),
-                                            [&](const char* word) { return command == word; });
-}
-
-bool BuildsLargeLists(const Arguments& given) {
-    return CommandOf(given) == "buffer";
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--group" || given[i] == "--at") { // the options Run takes anywhere
+            ++i;
+            continue;
+        }
+        // The data commands draw no text and ask nothing of the screen: they start without
+        // the graphical part of Qt, which is a good part of a short command's time.
+        static const char* const dataOnly[] = {"buffer", "watch",  "settings", "registry", "group",
+                                               "help",   "--help", "-h",       "--version"};
+        return std::none_of(std::begin(dataOnly), std::end(dataOnly),
+                            [&](const char* word) { return given[i] == word; });
+    }
+    return false;
 }
 
 int Run(const Arguments& given) {

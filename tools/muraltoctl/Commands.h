@@ -26,8 +26,5 @@ std::string HelpText();
 int Run(const Arguments& args);
 // Whether the command needs Qt's graphical application (fonts, screens) or only its core.
 bool NeedsGuiApplication(const Arguments& args);
-// Whether the command builds the lists of a whole buffer, which is worth keeping freed
-// memory in the process for; a render gives its decoders' memory back instead.
-bool BuildsLargeLists(const Arguments& args);
 
 } // namespace muraltoctl

@@ -23,15 +23,12 @@ void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
 } // namespace
 
 int main(int argc, char** argv) {
+    muralto::ReuseFreedMemory(); // the process ends after one command
     qInstallMessageHandler(FilterMessages);
     // D-Bus and the desktop queries want an application object, and text drawing the
     // graphical one with its fonts; no window is shown, so no display is needed.
     // Qt would take arguments such as "--plugin" for itself: it sees only the program name.
     const muraltoctl::Arguments args(argv + 1, argv + argc);
-    if (muraltoctl::BuildsLargeLists(args))
-        muralto::ReuseFreedMemory(); // the lists are built once and the process ends
-    else
-        muralto::GiveBackLargeBlocks();
     // Only a Wayland compositor can tell its screens to a client of its own: "desktop"
     // asks it there; everything else runs without a display.
     const bool askCompositor = !args.empty() && args[0] == "desktop" &&
