@@ -180,3 +180,5 @@ QMimeData* TBufViewModel::mimeData(const QModelIndexList&) const {
 }
 
 } // namespace muralto
+
+#include "moc_BufViewModel.cpp"

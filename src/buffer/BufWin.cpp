@@ -1171,3 +1171,5 @@ bool TBufForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace muralto
+
+#include "moc_BufWin.cpp"

@@ -68,3 +68,5 @@ void TFindForm1::Search(int from) {
 }
 
 } // namespace muralto
+
+#include "moc_FindForm.cpp"

@@ -457,3 +457,5 @@ void TFileInfoDlg::ShowImage() {
 }
 
 } // namespace muralto
+
+#include "moc_InfoDlg.cpp"

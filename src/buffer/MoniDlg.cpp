@@ -114,3 +114,5 @@ bool TFolderMoniter1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace muralto
+
+#include "moc_MoniDlg.cpp"

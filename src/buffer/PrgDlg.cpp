@@ -266,3 +266,5 @@ int ScanWatchedFolders(QWidget* parent, TCustomFileBuffer& buffer) {
 }
 
 } // namespace muralto
+
+#include "moc_PrgDlg.cpp"

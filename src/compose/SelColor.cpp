@@ -116,3 +116,5 @@ bool TSelColorDlg::Choose(const std::string& fileName, uint32_t& colour, QWidget
 }
 
 } // namespace muralto
+
+#include "moc_SelColor.cpp"

@@ -69,3 +69,5 @@ bool TPictureForm::RunCountdown(qint64 ms, QLabel* status, TQXGaugeEx* gauge,
 }
 
 } // namespace muralto
+
+#include "moc_PictureForm.cpp"

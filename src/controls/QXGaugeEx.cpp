@@ -28,3 +28,5 @@ void TQXGaugeEx::paintEvent(QPaintEvent*) {
 }
 
 } // namespace muralto
+
+#include "moc_QXGaugeEx.cpp"

@@ -61,3 +61,5 @@ void TQXLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 } // namespace muralto
+
+#include "moc_QXLabel.cpp"

@@ -30,3 +30,5 @@ bool TAutoExit1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace muralto
+
+#include "moc_AutoExitUnit.cpp"

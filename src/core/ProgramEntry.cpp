@@ -9,6 +9,7 @@
 #include "buffer/ExtReg.h"
 #include "buffer/MWBuf.h"
 #include "desktop/DeskTop.h"
+#include "platform/DesktopServices.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Memory.h"

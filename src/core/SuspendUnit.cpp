@@ -19,3 +19,5 @@ void TSuspend1::RunWait(qint64 ms) {
 }
 
 } // namespace muralto
+
+#include "moc_SuspendUnit.cpp"

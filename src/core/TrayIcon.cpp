@@ -95,3 +95,5 @@ bool TTrayIcon::Available() {
 }
 
 } // namespace muralto
+
+#include "moc_TrayIcon.cpp"

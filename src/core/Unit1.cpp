@@ -901,3 +901,5 @@ void TMTOwner::FormDestroy() {
 }
 
 } // namespace muralto
+
+#include "moc_Unit1.cpp"

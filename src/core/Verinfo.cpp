@@ -35,3 +35,5 @@ void TVersionInfo1::mousePressEvent(QMouseEvent* event) {
 }
 
 } // namespace muralto
+
+#include "moc_Verinfo.cpp"

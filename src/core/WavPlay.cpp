@@ -51,3 +51,5 @@ void TWavePlay::run() {
 }
 
 } // namespace muralto
+
+#include "moc_WavPlay.cpp"

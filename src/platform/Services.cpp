@@ -1,7 +1,6 @@
 #include "Services.h"
 
 #include "DesktopChoice.h"
-#include "QtPrompt.h"
 
 namespace muralto {
 
@@ -22,13 +21,6 @@ Services MakeConsoleServices() {
 Services& Platform() {
     static Services services = MakeConsoleServices();
     return services;
-}
-
-void UseDesktopServices() {
-    Services& s = Platform();
-    s.keyboard = std::make_unique<QtKeyboard>();
-    s.prompt = std::make_unique<QtPrompt>();
-    s.sound = std::make_unique<CanberraSoundPlayer>();
 }
 
 void UseFakeServices() {

@@ -1,6 +1,6 @@
 #pragma once
 // The outside services the program uses, chosen in one place. Programs call
-// UseDesktopServices or keep the console defaults; tests put fakes in.
+// UseDesktopServices (DesktopServices.h) or keep the console defaults; tests put fakes in.
 #include "DateTime.h"
 #include "Desktop.h"
 #include "Keyboard.h"
@@ -22,8 +22,6 @@ struct Services {
 // Created on first use with console defaults: system clock, no Shift, prompts on standard
 // error, the desktop back-end of the session, no sound.
 Services& Platform();
-// The graphical program: message boxes and the keyboard of the display.
-void UseDesktopServices();
 // Tests: a fixed clock, a fake keyboard, a recording prompt, a fake desktop and a
 // recording sound player.
 void UseFakeServices();

@@ -2,15 +2,19 @@
 
 #include "Paths.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <string>
 
 namespace muralto {
@@ -21,6 +25,57 @@ const char kActivate[] = "2146\n";
 
 std::string SocketPath() {
     return RuntimeFolder() + "muralto-TMTOwner";
+}
+
+// The socket's address; false when the path does not fit one.
+bool AddressOf(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// Waits up to the given time for the socket to be ready for the events.
+bool WaitFor(int fd, short events, int milliseconds) {
+    pollfd ready{fd, events, 0};
+    int n;
+    while ((n = poll(&ready, 1, milliseconds)) < 0 && errno == EINTR) {
+    }
+    return n == 1 && (ready.revents & events);
+}
+
+// A connection to the running program's socket, or -1 when none answers in time.
+int ConnectToRunning(int waitMilliseconds) {
+    sockaddr_un address;
+    if (!AddressOf(SocketPath(), address))
+        return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    // A full queue of connections: the program is there but busy, so it is waited for.
+    int error = 0;
+    socklen_t length = sizeof error;
+    if ((errno == EAGAIN || errno == EINPROGRESS) && WaitFor(fd, POLLOUT, waitMilliseconds) &&
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// Sends the bytes whole (a line is far smaller than the socket's buffer), then closes.
+void SendAndClose(int fd, std::string_view bytes) {
+    while (!bytes.empty() && WaitFor(fd, POLLOUT, 1000)) {
+        const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno != EINTR && errno != EAGAIN)
+            break;
+        if (sent > 0)
+            bytes.remove_prefix(size_t(sent));
+    }
+    close(fd);
 }
 
 } // namespace
@@ -71,57 +126,110 @@ long InstanceMarker::OwnerProcess() const {
     return pid;
 }
 
-InstanceWindow::InstanceWindow(QObject* parent)
-    : QObject(parent), server_(std::make_unique<QLocalServer>()) {
-    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                while (socket->canReadLine()) {
-                    const QString line = QString::fromUtf8(socket->readLine()).trimmed();
-                    if (line == "2146")
-                        emit Activated();
-                    else if (line == "next" || line == "quit" || line == "show")
-                        emit CommandReceived(line);
-                }
-            });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+struct InstanceWindow::Server {
+    int listener = -1;
+    std::unique_ptr<QSocketNotifier> accepting;
+    struct Client {
+        std::unique_ptr<QSocketNotifier> reading;
+        std::string pending; // the part of a line received so far
+    };
+    std::map<int, Client> clients;
+
+    ~Server() {
+        accepting.reset();
+        for (auto& [fd, client] : clients) {
+            client.reading.reset();
+            close(fd);
         }
-    });
-}
+        if (listener >= 0)
+            close(listener);
+    }
+};
+
+InstanceWindow::InstanceWindow(QObject* parent)
+    : QObject(parent), server_(std::make_unique<Server>()) {}
 
 InstanceWindow::~InstanceWindow() = default;
 
 bool InstanceWindow::Listen() {
-    const QString path = QString::fromStdString(SocketPath());
+    const std::string path = SocketPath();
+    sockaddr_un address;
     // Another running copy's socket (a "/DA" start) stays; only one a crash left goes.
-    if (SignalRunningInstance(200, false))
+    if (server_->listener >= 0 || !AddressOf(path, address) || SignalRunningInstance(200, false))
         return false;
-    QLocalServer::removeServer(path);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    return server_->listen(path);
+    unlink(path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // Only this user may send the program commands.
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        chmod(path.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return false;
+    }
+    server_->listener = fd;
+    server_->accepting = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(server_->accepting.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
+    return true;
+}
+
+void InstanceWindow::Accept() {
+    int fd;
+    while ((fd = accept4(server_->listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
+        auto& client = server_->clients[fd];
+        client.reading = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(client.reading.get(), &QSocketNotifier::activated, this, [this, fd] { Read(fd); });
+    }
+}
+
+void InstanceWindow::Read(int fd) {
+    const auto found = server_->clients.find(fd);
+    if (found == server_->clients.end())
+        return;
+    std::string& pending = found->second.pending;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        pending.append(buffer, size_t(n));
+    // The lines are handed on after the connection's state is settled: a handler may end
+    // the program's loop, but never runs while this connection is half read.
+    std::vector<std::string> lines;
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+        lines.push_back(pending.substr(0, end));
+    // Nothing worth keeping is longer than a line of a few bytes.
+    const bool ended =
+        n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || pending.size() > sizeof buffer;
+    if (ended) {
+        // The notifier is in the middle of its signal: it goes once that has returned.
+        found->second.reading.release()->deleteLater();
+        server_->clients.erase(found);
+        close(fd);
+    }
+    for (const std::string& raw : lines) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line == "2146")
+            emit Activated();
+        else if (line == "next" || line == "quit" || line == "show")
+            emit CommandReceived(line);
+    }
 }
 
 bool SendToRunningInstance(const std::string& command, int waitMilliseconds) {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(SocketPath()));
-    if (!socket.waitForConnected(waitMilliseconds))
+    const int fd = ConnectToRunning(waitMilliseconds);
+    if (fd < 0)
         return false;
-    socket.write((command + "\n").c_str());
-    socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
+    SendAndClose(fd, command + "\n");
     return true;
 }
 
 bool SignalRunningInstance(int waitMilliseconds, bool activate) {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(SocketPath()));
-    if (!socket.waitForConnected(waitMilliseconds))
+    const int fd = ConnectToRunning(waitMilliseconds);
+    if (fd < 0)
         return false;
-    if (activate)
-        socket.write(kActivate);
-    socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
+    SendAndClose(fd, activate ? kActivate : "");
     return true;
 }
 
 } // namespace muralto
+
+#include "moc_SingleInstance.cpp"

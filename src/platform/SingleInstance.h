@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
-
 namespace muralto {
 
 class InstanceMarker {
@@ -41,7 +39,10 @@ signals:
     void CommandReceived(const QString& command);
 
 private:
-    std::unique_ptr<QLocalServer> server_;
+    void Accept();
+    void Read(int fd);
+    struct Server; // the listening socket and the connections being read
+    std::unique_ptr<Server> server_;
 };
 
 // The second start's side: true when a running program's window answered; it is sent the

@@ -125,3 +125,5 @@ void TAllSettingDlg::OkClick() {
 }
 
 } // namespace muralto
+
+#include "moc_AllSetDlg.cpp"

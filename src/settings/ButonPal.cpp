@@ -142,3 +142,5 @@ void TButtonPalette::OkClick() {
 }
 
 } // namespace muralto
+
+#include "moc_ButonPal.cpp"

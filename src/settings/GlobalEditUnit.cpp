@@ -136,3 +136,5 @@ void TGlobalEdit::OkClick() {
 }
 
 } // namespace muralto
+
+#include "moc_GlobalEditUnit.cpp"

@@ -345,3 +345,5 @@ void TOptionDlg::done(int result) {
 }
 
 } // namespace muralto
+
+#include "moc_OptDlg.cpp"

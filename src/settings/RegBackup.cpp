@@ -43,21 +43,6 @@ void BackupRegistryDialog(QWidget* parent, const std::function<QString(QWidget*)
     Setting().BackupRegistry(file.toStdString());
 }
 
-std::vector<std::string> RestoreChangeLines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (const TQXRegistry::Change& change :
-         TQXRegistry::RestoreChanges(text, kProductKey, SettingsImportCheck())) {
-        static const char* const marks[] = {"+ ", "- ", "+ ", "* ", "- "};
-        lines.push_back(marks[change.kind] + change.key +
-                        (change.name.empty() ? "" : "\\" + change.name));
-    }
-    return lines;
-}
-
-void RestoreRegistryText(const std::string& text) {
-    TQXRegistry::Restore(text, kProductKey, SettingsImportCheck());
-}
-
 void RestoreRegistryDialog(QWidget* parent, const std::function<void()>& afterRestore) {
     const QString file = QFileDialog::getOpenFileName(parent, "復元", QString(), kRegFilter);
     if (file.isEmpty())

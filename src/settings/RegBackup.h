@@ -1,6 +1,8 @@
 #pragma once
 // The registry backup of the tools menu (every setting of every group to a REGEDIT4 file)
 // and its restore, which shows what the file will change and applies it in one step.
+#include "RegBackupText.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,9 +21,4 @@ void BackupRegistryDialog(QWidget* parent, const std::function<QString(QWidget*)
 // afterRestore reloads what the program holds. A damaged or foreign file changes nothing
 // and is reported.
 void RestoreRegistryDialog(QWidget* parent, const std::function<void()>& afterRestore);
-// The changes as lines: "+ KEY", "- KEY", "+ KEY\NAME", "* KEY\NAME", "- KEY\NAME".
-std::vector<std::string> RestoreChangeLines(const std::string& text);
-// Restores a backup text; raises ERegistryImportError when it cannot.
-void RestoreRegistryText(const std::string& text);
-
 } // namespace muralto

@@ -82,3 +82,5 @@ bool EditGroup(TSetting& setting, int index, QWidget* parent) {
 }
 
 } // namespace muralto
+
+#include "moc_UserEdit.cpp"

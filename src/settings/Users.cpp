@@ -137,3 +137,5 @@ void TUserSelect::done(int result) {
 }
 
 } // namespace muralto
+
+#include "moc_Users.cpp"

@@ -50,3 +50,5 @@ void ShowEffectLibraries(QWidget* parent) {
 }
 
 } // namespace muralto
+
+#include "moc_LibInfodlg.cpp"

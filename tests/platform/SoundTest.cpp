@@ -1,6 +1,6 @@
 // Sound through the desktop's sound server: where none answers, playing (also waiting)
 // returns at once and stopping is harmless.
-#include "platform/Sound.h"
+#include "platform/CanberraSound.h"
 
 #include "TestSupport.h"
 

@@ -23,7 +23,7 @@
 #include "platform/Text.h"
 #include "settings/Options.h"
 #include "settings/QXReg.h"
-#include "settings/RegBackup.h"
+#include "settings/RegBackupText.h"
 #include "sources/SPIs.h"
 
 #include <unistd.h>

@@ -3,8 +3,8 @@
 #include "Support.h"
 #include "base/ComponentStream.h"
 #include "platform/Files.h"
-#include "script/CofComp.h"
 #include "script/RunFile.h"
+#include "script/ScriptCompile.h"
 
 #include <cstdio>
 
