@@ -1,5 +1,7 @@
 #include "CanberraSound.h"
 
+#include "SharedLibrary.h"
+
 #include <canberra.h>
 
 #include <condition_variable>
@@ -13,8 +15,48 @@ namespace muralto {
 
 // libcanberra was chosen over a full media framework: it talks to the sound server
 // directly, plays the WAV files users give, and adds a few hundred kilobytes to a
-// program that stays resident.
+// program that stays resident. It is opened when the first player is made, so a start
+// that plays nothing does not load it and the libraries it needs.
 namespace {
+
+#define CANBERRA_FUNCTIONS(F)                                                                      \
+    F(ca_context_create)                                                                           \
+    F(ca_context_change_props)                                                                     \
+    F(ca_context_open)                                                                             \
+    F(ca_context_destroy)                                                                          \
+    F(ca_context_cancel)                                                                           \
+    F(ca_context_play_full)                                                                        \
+    F(ca_proplist_create)                                                                          \
+    F(ca_proplist_sets)                                                                            \
+    F(ca_proplist_destroy)                                                                         \
+    F(ca_strerror)
+
+struct Canberra {
+#define CANBERRA_POINTER(name) decltype(&::name) name = nullptr;
+    CANBERRA_FUNCTIONS(CANBERRA_POINTER)
+#undef CANBERRA_POINTER
+};
+
+// Null when the library is missing or lacks a function. It is never closed: its
+// sound-server thread may outlive every player (see the destructor below).
+const Canberra* Library() {
+    static const Canberra* const loaded = []() -> const Canberra* {
+        std::string why;
+        SharedLibrary* library =
+            SharedLibrary::OpenInstalled(MURALTO_CANBERRA_SONAME, why).release();
+        if (!library)
+            return nullptr;
+        auto* api = new Canberra;
+        bool complete = true;
+#define CANBERRA_BIND(name)                                                                        \
+    api->name = reinterpret_cast<decltype(api->name)>(library->Symbol(#name));                     \
+    complete = complete && api->name;
+        CANBERRA_FUNCTIONS(CANBERRA_BIND)
+#undef CANBERRA_BIND
+        return complete ? api : nullptr;
+    }();
+    return loaded;
+}
 
 // One waiting play: the finish callback (on libcanberra's thread) wakes the caller.
 struct Finish {
@@ -69,12 +111,12 @@ void OnFinished(ca_context*, uint32_t id, int errorCode, void* userdata) {
 
 CanberraSoundPlayer::CanberraSoundPlayer() {
     ca_context* context = nullptr;
-    if (ca_context_create(&context) != CA_SUCCESS)
+    if (!Library() || Library()->ca_context_create(&context) != CA_SUCCESS)
         return;
-    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Muralto", CA_PROP_APPLICATION_ID,
-                            "muralto", nullptr);
-    if (ca_context_open(context) != CA_SUCCESS) {
-        ca_context_destroy(context);
+    Library()->ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Muralto",
+                                       CA_PROP_APPLICATION_ID, "muralto", nullptr);
+    if (Library()->ca_context_open(context) != CA_SUCCESS) {
+        Library()->ca_context_destroy(context);
         return;
     }
     context_ = new Context;
@@ -88,7 +130,7 @@ CanberraSoundPlayer::CanberraSoundPlayer() {
 CanberraSoundPlayer::~CanberraSoundPlayer() {
     if (!context_)
         return;
-    ca_context_cancel(context_->context, context_->lastId);
+    Library()->ca_context_cancel(context_->context, context_->lastId);
     static std::mutex retiredMutex;
     static auto* const retired = new std::vector<Context*>; // never freed: see above
     std::lock_guard lock(retiredMutex);
@@ -101,37 +143,37 @@ void CanberraSoundPlayer::Play(const std::string& path, bool wait) {
         return;
     }
     ca_proplist* properties = nullptr;
-    if (ca_proplist_create(&properties) != CA_SUCCESS)
+    if (Library()->ca_proplist_create(&properties) != CA_SUCCESS)
         return;
-    ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, path.c_str());
-    ca_proplist_sets(properties, CA_PROP_MEDIA_ROLE, "event");
+    Library()->ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, path.c_str());
+    Library()->ca_proplist_sets(properties, CA_PROP_MEDIA_ROLE, "event");
     // Users change their sound files; never play a stale cached copy.
-    ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
+    Library()->ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
     const uint32_t id = ++context_->lastId;
     const auto finish = std::make_shared<Finish>();
     if (wait) {
         std::lock_guard lock(context_->waitingMutex);
         context_->waiting[id] = finish;
     }
-    const int started = ca_context_play_full(context_->context, id, properties,
-                                             wait ? OnFinished : nullptr, context_);
-    ca_proplist_destroy(properties);
+    const int started = Library()->ca_context_play_full(context_->context, id, properties,
+                                                        wait ? OnFinished : nullptr, context_);
+    Library()->ca_proplist_destroy(properties);
     if (started != CA_SUCCESS) {
         context_->Take(id);
-        TellOnce(ca_strerror(started));
+        TellOnce(Library()->ca_strerror(started));
         return;
     }
     if (wait) {
         std::unique_lock lock(finish->mutex);
         finish->ended.wait(lock, [&] { return finish->done; });
         if (finish->result != CA_SUCCESS && finish->result != CA_ERROR_CANCELED)
-            TellOnce(ca_strerror(finish->result));
+            TellOnce(Library()->ca_strerror(finish->result));
     }
 }
 
 void CanberraSoundPlayer::Stop() {
     if (context_ && context_->lastId)
-        ca_context_cancel(context_->context, context_->lastId);
+        Library()->ca_context_cancel(context_->context, context_->lastId);
 }
 
 } // namespace muralto
