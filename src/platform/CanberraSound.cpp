@@ -32,28 +32,16 @@ namespace {
     F(ca_strerror)
 
 struct Canberra {
-#define CANBERRA_POINTER(name) decltype(&::name) name = nullptr;
-    CANBERRA_FUNCTIONS(CANBERRA_POINTER)
-#undef CANBERRA_POINTER
+    CANBERRA_FUNCTIONS(LIBRARY_FUNCTION_POINTER)
 };
 
 // Null when the library is missing or lacks a function. It is never closed: its
 // sound-server thread may outlive every player (see the destructor below).
 const Canberra* Library() {
     static const Canberra* const loaded = []() -> const Canberra* {
-        std::string why;
-        SharedLibrary* library =
-            SharedLibrary::OpenInstalled(MURALTO_CANBERRA_SONAME, why).release();
-        if (!library)
-            return nullptr;
+        const auto* library = new LazyLibrary(MURALTO_CANBERRA_SONAME);
         auto* api = new Canberra;
-        bool complete = true;
-#define CANBERRA_BIND(name)                                                                        \
-    api->name = reinterpret_cast<decltype(api->name)>(library->Symbol(#name));                     \
-    complete = complete && api->name;
-        CANBERRA_FUNCTIONS(CANBERRA_BIND)
-#undef CANBERRA_BIND
-        return complete ? api : nullptr;
+        return LIBRARY_BIND(CANBERRA_FUNCTIONS, *library, *api) ? api : nullptr;
     }();
     return loaded;
 }

@@ -48,4 +48,34 @@ private:
     std::string path_;
 };
 
+// A library installed on the system, opened when first needed rather than with the
+// program: a large library with its own dependencies would slow every start for work that
+// may never come (a picture format, a sound, a desktop).
+class LazyLibrary {
+public:
+    explicit LazyLibrary(const char* soname) {
+        std::string why;
+        library_ = SharedLibrary::OpenInstalled(soname, why);
+    }
+    // Points target at the named function; false when the library or the function is
+    // missing, and its user then does without.
+    template <class F> bool Bind(F*& target, const char* name) const {
+        target = library_ ? reinterpret_cast<F*>(library_->Symbol(name)) : nullptr;
+        return target != nullptr;
+    }
+
+private:
+    std::unique_ptr<SharedLibrary> library_;
+};
+
 } // namespace muralto
+
+// A library's functions kept as pointers of their own names and types, listed by an
+// X-macro LIST(F): declared in a struct with LIST(LIBRARY_FUNCTION_POINTER), and bound
+// from a LazyLibrary with LIBRARY_BIND(LIST, library, api), false when one is missing.
+#define LIBRARY_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
+#define LIBRARY_BIND_ONE_(name) &&from_.Bind(to_.name, #name)
+#define LIBRARY_BIND(LIST, library, api)                                                           \
+    [](const muralto::LazyLibrary& from_, auto& to_) {                                             \
+        return true LIST(LIBRARY_BIND_ONE_);                                                       \
+    }(library, api)

@@ -17,34 +17,6 @@
 
 namespace spi {
 
-// A decoding library opened when the first picture is decoded rather than with the
-// plug-in: hosts load every plug-in at start-up to learn its formats, and a large decoder
-// with its own dependencies would slow every start for pictures that may never come.
-class LazyLibrary {
-public:
-    explicit LazyLibrary(const char* soname) {
-        std::string why;
-        library_ = muralto::SharedLibrary::OpenInstalled(soname, why);
-    }
-    // Points target at the named function; false when the library or the function is
-    // missing, and the plug-in then reads nothing.
-    template <class F> bool Bind(F*& target, const char* name) const {
-        target = library_ ? reinterpret_cast<F*>(library_->Symbol(name)) : nullptr;
-        return target != nullptr;
-    }
-
-private:
-    std::unique_ptr<muralto::SharedLibrary> library_;
-};
-
-// A library's functions kept as pointers of their own names and types, listed by an
-// X-macro LIST(F): declared in a struct with LIST(SPI_FUNCTION_POINTER), and bound from a
-// LazyLibrary with SPI_BIND(LIST, library, api), which is false when one is missing.
-#define SPI_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
-#define SPI_BIND_ONE_(name) &&from_.Bind(to_.name, #name)
-#define SPI_BIND(LIST, library, api)                                                               \
-    [](const spi::LazyLibrary& from_, auto& to_) { return true LIST(SPI_BIND_ONE_); }(library, api)
-
 inline int32_t InfoText(const char* const* texts, int count, int32_t number, char* buffer,
                         int32_t bufferLength) {
     if (number < 0 || number >= count || !buffer || bufferLength < 1)

@@ -35,7 +35,7 @@ namespace heifspi {
     F(heif_image_release)
 
 struct Api {
-    HEIF_FUNCTIONS(SPI_FUNCTION_POINTER)
+    HEIF_FUNCTIONS(LIBRARY_FUNCTION_POINTER)
 };
 
 // Null when libheif cannot be opened.

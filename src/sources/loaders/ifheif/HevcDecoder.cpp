@@ -36,14 +36,14 @@ namespace {
     F(de265_get_image_matrix_coefficients)
 
 struct De265 {
-    DE265_FUNCTIONS(SPI_FUNCTION_POINTER)
+    DE265_FUNCTIONS(LIBRARY_FUNCTION_POINTER)
 };
 
 const De265* Hevc() {
     struct Loaded {
-        spi::LazyLibrary library{MURALTO_DE265_SONAME};
+        muralto::LazyLibrary library{MURALTO_DE265_SONAME};
         De265 api;
-        bool ok = SPI_BIND(DE265_FUNCTIONS, library, api);
+        bool ok = LIBRARY_BIND(DE265_FUNCTIONS, library, api);
     };
     static Loaded loaded;
     return loaded.ok ? &loaded.api : nullptr;

@@ -29,11 +29,11 @@ namespace heifspi {
 
 const Api* Heif() {
     struct Loaded {
-        spi::LazyLibrary library{MURALTO_HEIF_SONAME};
+        muralto::LazyLibrary library{MURALTO_HEIF_SONAME};
         Api api;
         bool ok = true;
         Loaded() {
-            if (!(ok = SPI_BIND(HEIF_FUNCTIONS, library, api)))
+            if (!(ok = LIBRARY_BIND(HEIF_FUNCTIONS, library, api)))
                 return;
             api.heif_init(nullptr);
             if (const heif_decoder_plugin* hevc = ParallelHevcDecoder())

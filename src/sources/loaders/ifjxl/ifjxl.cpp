@@ -42,21 +42,21 @@ bool IsJxl(const void* header) {
     F(JxlThreadParallelRunnerDefaultNumWorkerThreads)
 
 struct Api {
-    JXL_FUNCTIONS(SPI_FUNCTION_POINTER)
-    JXL_THREAD_FUNCTIONS(SPI_FUNCTION_POINTER)
+    JXL_FUNCTIONS(LIBRARY_FUNCTION_POINTER)
+    JXL_THREAD_FUNCTIONS(LIBRARY_FUNCTION_POINTER)
     // The runner lives as long as the plug-in: making its threads for each picture costs.
     void* runner = nullptr;
 };
 
 const Api* Jxl() {
     struct Loaded {
-        spi::LazyLibrary library{MURALTO_JXL_SONAME};
-        spi::LazyLibrary threads{MURALTO_JXL_THREADS_SONAME};
+        muralto::LazyLibrary library{MURALTO_JXL_SONAME};
+        muralto::LazyLibrary threads{MURALTO_JXL_THREADS_SONAME};
         Api api;
         bool ok = true;
         Loaded() {
-            ok = SPI_BIND(JXL_FUNCTIONS, library, api) &&
-                 SPI_BIND(JXL_THREAD_FUNCTIONS, threads, api);
+            ok = LIBRARY_BIND(JXL_FUNCTIONS, library, api) &&
+                 LIBRARY_BIND(JXL_THREAD_FUNCTIONS, threads, api);
             if (ok)
                 api.runner = api.JxlThreadParallelRunnerCreate(
                     nullptr, api.JxlThreadParallelRunnerDefaultNumWorkerThreads());
