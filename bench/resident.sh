@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The resident program's figures, on a virtual X server with a window manager and a tray
 # host: start-up to the tray icon with N registered files (default 100,000), the idle
-# program's memory and processor time over S seconds (default 600), and the time from a
-# timer tick to the desktop showing a fine-detail 12 MP camera-like JPEG.
+# program's memory and processor time over S seconds (default 600), the time from a
+# timer tick to the desktop showing a fine-detail 12 MP camera-like JPEG, and the memory
+# the program keeps (and its peak) after three changes to a 12 MP HEIC of that picture.
 #   bench/resident.sh [FILES] [IDLE_SECONDS]
 source "$(dirname "$0")/common.sh"
 n=${1:-100000}
