@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace muralto {
 
@@ -134,9 +135,13 @@ struct InstanceWindow::Server {
         std::string pending; // the part of a line received so far
     };
     std::map<int, Client> clients;
+    // Notifiers of ended connections: one may not be deleted inside its own signal, so
+    // they go at the next connection or with the server.
+    std::vector<std::unique_ptr<QSocketNotifier>> ended;
 
     ~Server() {
         accepting.reset();
+        ended.clear();
         for (auto& [fd, client] : clients) {
             client.reading.reset();
             close(fd);
@@ -174,6 +179,7 @@ bool InstanceWindow::Listen() {
 }
 
 void InstanceWindow::Accept() {
+    server_->ended.clear();
     int fd;
     while ((fd = accept4(server_->listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
         auto& client = server_->clients[fd];
@@ -187,21 +193,22 @@ void InstanceWindow::Read(int fd) {
     if (found == server_->clients.end())
         return;
     std::string& pending = found->second.pending;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        pending.append(buffer, size_t(n));
     // The lines are handed on after the connection's state is settled: a handler may end
     // the program's loop, but never runs while this connection is half read.
     std::vector<std::string> lines;
-    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-        lines.push_back(pending.substr(0, end));
-    // Nothing worth keeping is longer than a line of a few bytes.
+    char buffer[512];
+    ssize_t n;
+    // No line worth reading is longer than the buffer: a longer one ends the connection.
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 && pending.size() <= sizeof buffer) {
+        pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+            lines.push_back(pending.substr(0, end));
+    }
     const bool ended =
         n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || pending.size() > sizeof buffer;
     if (ended) {
-        // The notifier is in the middle of its signal: it goes once that has returned.
-        found->second.reading.release()->deleteLater();
+        found->second.reading->setEnabled(false);
+        server_->ended.push_back(std::move(found->second.reading));
         server_->clients.erase(found);
         close(fd);
     }
