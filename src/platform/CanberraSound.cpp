@@ -38,12 +38,10 @@ struct Canberra {
 // Null when the library is missing or lacks a function. It is never closed: its
 // sound-server thread may outlive every player (see the destructor below).
 const Canberra* Library() {
-    static const Canberra* const loaded = []() -> const Canberra* {
-        const auto* library = new LazyLibrary(MURALTO_CANBERRA_SONAME);
-        auto* api = new Canberra;
-        return LIBRARY_BIND(CANBERRA_FUNCTIONS, *library, *api) ? api : nullptr;
-    }();
-    return loaded;
+    static const LazyLibrary* const library = new LazyLibrary(MURALTO_CANBERRA_SONAME);
+    static Canberra api;
+    static const bool complete = LIBRARY_BIND(CANBERRA_FUNCTIONS, *library, api);
+    return complete ? &api : nullptr;
 }
 
 // One waiting play: the finish callback (on libcanberra's thread) wakes the caller.
