@@ -96,13 +96,14 @@ void OnFinished(ca_context*, uint32_t id, int errorCode, void* userdata) {
 } // namespace
 
 CanberraSoundPlayer::CanberraSoundPlayer() {
+    const Canberra* ca = Library();
     ca_context* context = nullptr;
-    if (!Library() || Library()->ca_context_create(&context) != CA_SUCCESS)
+    if (!ca || ca->ca_context_create(&context) != CA_SUCCESS)
         return;
-    Library()->ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Muralto",
-                                       CA_PROP_APPLICATION_ID, "muralto", nullptr);
-    if (Library()->ca_context_open(context) != CA_SUCCESS) {
-        Library()->ca_context_destroy(context);
+    ca->ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Muralto",
+                                CA_PROP_APPLICATION_ID, "muralto", nullptr);
+    if (ca->ca_context_open(context) != CA_SUCCESS) {
+        ca->ca_context_destroy(context);
         return;
     }
     context_ = new Context;

@@ -41,16 +41,12 @@ struct Gio {
 // Null when the libraries are missing or lack a function: then no GSettings desktop is
 // set or read.
 const Gio* Settings() {
-    static const Gio* const loaded = []() -> const Gio* {
-        static const LazyLibrary gio(MURALTO_GIO_SONAME);
-        static const LazyLibrary gobject(MURALTO_GOBJECT_SONAME);
-        static Gio api;
-        return LIBRARY_BIND(GIO_FUNCTIONS, gio, api) &&
-                       LIBRARY_BIND(GOBJECT_FUNCTIONS, gobject, api)
-                   ? &api
-                   : nullptr;
-    }();
-    return loaded;
+    static const LazyLibrary gio(MURALTO_GIO_SONAME);
+    static const LazyLibrary gobject(MURALTO_GOBJECT_SONAME);
+    static Gio api;
+    static const bool complete =
+        LIBRARY_BIND(GIO_FUNCTIONS, gio, api) && LIBRARY_BIND(GOBJECT_FUNCTIONS, gobject, api);
+    return complete ? &api : nullptr;
 }
 
 template <class T> struct GUnref {

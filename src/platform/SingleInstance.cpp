@@ -67,8 +67,12 @@ int ConnectToRunning(int waitMilliseconds) {
     return -1;
 }
 
-// Sends the bytes whole (a line is far smaller than the socket's buffer), then closes.
-void SendAndClose(int fd, std::string_view bytes) {
+// Sends the bytes whole (a line is far smaller than the socket's buffer); false when no
+// program answered in time.
+bool SendToRunning(std::string_view bytes, int waitMilliseconds) {
+    const int fd = ConnectToRunning(waitMilliseconds);
+    if (fd < 0)
+        return false;
     while (!bytes.empty() && WaitFor(fd, POLLOUT, 1000)) {
         const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0 && errno != EINTR && errno != EAGAIN)
@@ -77,6 +81,7 @@ void SendAndClose(int fd, std::string_view bytes) {
             bytes.remove_prefix(size_t(sent));
     }
     close(fd);
+    return true;
 }
 
 } // namespace
@@ -204,9 +209,9 @@ void InstanceWindow::Read(int fd) {
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
             lines.push_back(pending.substr(0, end));
     }
-    const bool ended =
+    const bool closing =
         n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || pending.size() > sizeof buffer;
-    if (ended) {
+    if (closing) {
         found->second.reading->setEnabled(false);
         server_->ended.push_back(std::move(found->second.reading));
         server_->clients.erase(found);
@@ -222,19 +227,11 @@ void InstanceWindow::Read(int fd) {
 }
 
 bool SendToRunningInstance(const std::string& command, int waitMilliseconds) {
-    const int fd = ConnectToRunning(waitMilliseconds);
-    if (fd < 0)
-        return false;
-    SendAndClose(fd, command + "\n");
-    return true;
+    return SendToRunning(command + "\n", waitMilliseconds);
 }
 
 bool SignalRunningInstance(int waitMilliseconds, bool activate) {
-    const int fd = ConnectToRunning(waitMilliseconds);
-    if (fd < 0)
-        return false;
-    SendAndClose(fd, activate ? kActivate : "");
-    return true;
+    return SendToRunning(activate ? kActivate : "", waitMilliseconds);
 }
 
 } // namespace muralto
