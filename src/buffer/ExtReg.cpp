@@ -35,14 +35,33 @@ bool Wanted(const FolderEntry& e, uint8_t bits) {
 
 } // namespace
 
+TExtention& TExtention::operator=(const TExtention& other) {
+    other.Resolve();
+    if (this != &other) {
+        Assign(other);
+        FileAttr = other.FileAttr;
+        DirAttr = other.DirAttr;
+    }
+    return *this;
+}
+
 void TExtention::SetMask(const std::string& text) {
+    source_ = nullptr;
+    Apply(text);
+}
+
+void TExtention::SetMaskSource(std::function<std::string()> source) {
+    source_ = std::move(source);
+}
+
+void TExtention::Apply(const std::string& text) const {
     if (text == mask_)
         return;
     mask_ = Folded(text, charCase_);
     Parse();
 }
 
-void TExtention::Parse() {
+void TExtention::Parse() const {
     entries_.clear();
     std::string token;
     auto end = [&] {
@@ -62,6 +81,7 @@ void TExtention::Parse() {
 }
 
 bool TExtention::Matches(const std::string& fileName) const {
+    Resolve();
     const std::string_view path(fileName);
     const size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -82,6 +102,7 @@ bool TExtention::Matches(const std::string& fileName) const {
 }
 
 void TExtention::ListFiles(const std::string& folder, std::vector<std::string>& names) const {
+    Resolve();
     const std::string base = WithSlash(folder);
     Collect(base, ListFolder(base), names);
 }
@@ -125,6 +146,7 @@ void TExtention::ListFilesRecursive(const std::string& folder,
 
 void TExtention::ListFilesByFolder(
     const std::string& folder, const std::function<bool(std::vector<std::string>&)>& take) const {
+    Resolve();
     // Sub-folders depth-first in pre-order, each folder read once: its own files are handed
     // over before its sub-folders are read. A folder reached again through a link is left
     // out, so a loop of links ends.
@@ -153,6 +175,8 @@ void TExtention::ListFilesByFolder(
 }
 
 void TExtention::Assign(const TExtention& source) {
+    source.Resolve();
+    source_ = nullptr;
     charCase_ = source.charCase_;
     asterisk_ = source.asterisk_;
     Attr = source.Attr;
@@ -161,6 +185,7 @@ void TExtention::Assign(const TExtention& source) {
 }
 
 void TExtention::SetAsterisk(bool on) {
+    Resolve();
     if (on == asterisk_)
         return;
     asterisk_ = on;
@@ -173,6 +198,7 @@ void TExtention::SetAsterisk(bool on) {
 }
 
 void TExtention::SetCharCase(TExtCharCase charCase) {
+    Resolve();
     if (charCase == charCase_)
         return;
     charCase_ = charCase;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace muralto {
@@ -31,8 +32,20 @@ enum TExtDirAttr : uint8_t {
 
 class TExtention {
 public:
+    TExtention() = default;
+    // A copy takes the mask made: it never asks the source itself.
+    TExtention(const TExtention& other) { *this = other; }
+    TExtention& operator=(const TExtention& other);
+
     void SetMask(const std::string& text);
-    const std::string& Mask() const { return mask_; }
+    // A mask made when it is first needed, by the thread that first asks (the program's
+    // own): the picture mask names the plug-ins' formats, and those load only when a name
+    // is checked or a folder listed.
+    void SetMaskSource(std::function<std::string()> source);
+    const std::string& Mask() const {
+        Resolve();
+        return mask_;
+    }
     bool Matches(const std::string& fileName) const;
     // Kept for the callers that ask it that way.
     bool Accepts(const std::string& fileName) const { return Matches(fileName); }
@@ -50,19 +63,28 @@ public:
     bool Asterisk() const { return asterisk_; }
     void SetCharCase(TExtCharCase charCase);
     TExtCharCase CharCase() const { return charCase_; }
-    int Count() const { return int(entries_.size()); }
-    const std::vector<std::string>& Entries() const { return entries_; }
+    int Count() const { return int(Entries().size()); }
+    const std::vector<std::string>& Entries() const {
+        Resolve();
+        return entries_;
+    }
 
     uint16_t Attr = 63;
     uint8_t FileAttr = efaNormal; // bits of TExtFileAttr
     uint8_t DirAttr = 0;          // bits of TExtDirAttr
 
 private:
-    void Parse();
+    void Resolve() const {
+        if (source_)
+            Apply(std::exchange(source_, nullptr)());
+    }
+    void Apply(const std::string& text) const;
+    void Parse() const;
     void Collect(const std::string& base, const std::vector<FolderEntry>& listing,
                  std::vector<std::string>& names) const;
-    std::string mask_ = "*.*";
-    std::vector<std::string> entries_;
+    mutable std::string mask_ = "*.*";
+    mutable std::vector<std::string> entries_;
+    mutable std::function<std::string()> source_;
     bool asterisk_ = true;
     TExtCharCase charCase_ = eccLower;
 };

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace muralto {
 
@@ -111,6 +112,8 @@ void TGraphicServer::UnregisterPluginFormats() {
 }
 
 std::string TGraphicServer::FormatMask() {
+    if (formatSource)
+        std::exchange(formatSource, nullptr)();
     std::string mask;
     for (const TPictureFormat& format : Formats()) {
         if (!mask.empty())

@@ -525,7 +525,10 @@ void TMTOwner::EffectLibrarys1Click() {
 }
 
 void TMTOwner::SusiePlugins1Click() {
-    RunModal([this] { ShowSusiePlugins(this); });
+    RunModal([this] {
+        LoadPictureLoaders(); // no picture may have needed them yet
+        ShowSusiePlugins(this);
+    });
 }
 
 void TMTOwner::TrayIcon1DblClick() {
@@ -778,12 +781,9 @@ void TMTOwner::RunFormCreate() {
         TSplashEx::ShowSplash(!options.NoStartupWindows);
     }
 
-    LoadPictureLoaders(); // their formats join the registry before the masks are made
+    LoadPictureLoadersWhenNeeded();
     RebuildWindow();
-    const std::string mask = TGraphicServer::FormatMask();
-    WallpaperBuffer().SetMask(mask);
     WallpaperBuffer().Files.SetSorted(true);
-    TextuerBuffer().SetMask(mask);
     WaveBuffer().SetMask("*.wav");
     // New pictures in the watched wallpaper folders are registered as they arrive.
     WallpaperBuffer().OnChangeDir = [](TCustomFileBuffer&, const std::string& folder) {

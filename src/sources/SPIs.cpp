@@ -1,6 +1,7 @@
 #include "SPIs.h"
 
 #include "base/Current.h"
+#include "buffer/MWBuf.h"
 
 #include "platform/SharedLibrary.h"
 
@@ -411,6 +412,10 @@ bool SPIs1PictureRegister(TSPI&, const std::string& extension, const std::string
     return true;
 }
 
+TPictureLoaders::~TPictureLoaders() {
+    TGraphicServer::LoadFormatsWhenNeeded(nullptr);
+}
+
 TSPIs& LoadPictureLoaders() {
     // The format registry is made first, so it outlives the host, which unregisters its
     // formats when the program ends.
@@ -435,6 +440,13 @@ TSPIs& LoadPictureLoaders() {
     host.OnPictureRegister = SPIs1PictureRegister;
     host.LoadPlugins("*.spi");
     return host;
+}
+
+void LoadPictureLoadersWhenNeeded() {
+    TGraphicServer::LoadFormatsWhenNeeded([] { LoadPictureLoaders(); });
+    const auto mask = [] { return TGraphicServer::FormatMask(); };
+    WallpaperBuffer().Extention.SetMaskSource(mask);
+    TextuerBuffer().Extention.SetMaskSource(mask);
 }
 
 namespace {

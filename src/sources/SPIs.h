@@ -101,9 +101,18 @@ bool SPIs1PictureRegister(TSPI& plugin, const std::string& extension, const std:
 // program; the registration filter installed. Returns the host.
 // The run's host, made and loaded at the first call.
 struct TPictureLoaders {
+    TPictureLoaders() = default;
+    TPictureLoaders(const TPictureLoaders&) = delete;
+    TPictureLoaders& operator=(const TPictureLoaders&) = delete;
+    // A load still waiting for its first picture goes with the run it was for.
+    ~TPictureLoaders();
     std::unique_ptr<TSPIs> host;
 };
 TSPIs& LoadPictureLoaders();
+// The same, put off until a picture of the plug-ins' formats is read or the picture and
+// texture buffers first check a name or list a folder (whose masks then name the
+// plug-ins' formats too): a change to a JPEG or a bitmap loads no plug-in.
+void LoadPictureLoadersWhenNeeded();
 
 // Reads a file through the plug-ins (and the built-in bitmap reader) as a picture of
 // their formats is read: 0 and the bitmap, or an mtgdi error code and the reason.

@@ -36,6 +36,33 @@ TEST(ExtReg, MasksBecomeEntries) {
     EXPECT_EQ(fresh.Count(), 0);
 }
 
+// The program's picture mask is made when first needed, once, by the thread that asks;
+// a copy (a folder scan's) takes it made, and a mask set later replaces a pending one.
+TEST(ExtReg, AMaskSourceIsAskedOnceWhenFirstNeeded) {
+    int asked = 0;
+    TExtention e;
+    e.SetMaskSource([&] {
+        ++asked;
+        return std::string("*.PNG;*.bmp");
+    });
+    EXPECT_EQ(asked, 0);
+    const TExtention copy = e;
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(copy.Matches("/p/a.png"));
+    EXPECT_EQ(e.Mask(), "*.png;*.bmp");
+    EXPECT_TRUE(e.Matches("/p/b.BMP"));
+    EXPECT_EQ(asked, 1);
+
+    TExtention replaced;
+    replaced.SetMaskSource([&] {
+        ++asked;
+        return std::string("*.gif");
+    });
+    replaced.SetMask("*.jpg");
+    EXPECT_EQ(replaced.Entries(), std::vector<std::string>{"*.jpg"});
+    EXPECT_EQ(asked, 1);
+}
+
 TEST(ExtReg, MatchesByExtensionIgnoringCase) {
     TExtention e;
     e.SetMask("*.BMP;*.jpg");

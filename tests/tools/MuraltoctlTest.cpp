@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <set>
 
 namespace muralto {
 namespace {
@@ -297,12 +298,19 @@ TEST_F(MuraltoctlTest, LoadThroughOneChosenPlugin) {
     EXPECT_NE(unknown.err.find("no loaded plug-in named ifnone"), std::string::npos);
 }
 
-// One change by the program, as a user starts it, from a picture read through our plug-ins.
-TEST_F(MuraltoctlTest, ChangeFromWebpHeicAndJpegXlRunsSerially) {
-    for (const std::string made :
-         {"convert -size 64x48 xc:#3366CC -define webp:lossless=true PIC.webp",
-          "convert -size 64x48 xc:#3366CC -quality 60 PIC.heic",
-          "convert -size 64x48 xc:#3366CC PIC.png && cjxl -d 0 PIC.png PIC.jxl"}) {
+// One change by the program, as a user starts it, from a picture read through our plug-ins;
+// a change to a JPEG loads none of them.
+TEST_F(MuraltoctlTest, ChangeFromWebpHeicJpegXlAndJpegRunsSerially) {
+    const struct {
+        std::string made;
+        std::string plugin;
+    } cases[] = {
+        {"convert -size 64x48 xc:#3366CC -define webp:lossless=true PIC.webp", "ifwebp.spi"},
+        {"convert -size 64x48 xc:#3366CC -quality 60 PIC.heic", "ifheif.spi"},
+        {"convert -size 64x48 xc:#3366CC PIC.png && cjxl -d 0 PIC.png PIC.jxl", "ifjxl.spi"},
+        {"convert -size 64x48 xc:#3366CC -quality 95 PIC.jpg", ""},
+    };
+    for (const auto& [made, plugin] : cases) {
         const std::string picture = home / ("solid" + made.substr(made.rfind('.')));
         std::string command = made;
         for (size_t at; (at = command.find("PIC")) != std::string::npos;)
@@ -324,8 +332,24 @@ TEST_F(MuraltoctlTest, ChangeFromWebpHeicAndJpegXlRunsSerially) {
                  "export DISPLAY=:$(cat \"$MURALTO_HOME/d\"); \"$0\" /E /C /NS /DA; status=$?\n"
                  "kill $server; exit $status",
                  std::string(MURALTO_PROGRAM_DIR) + "/muralto"},
-                {"MURALTO_HOME=" + home.Path(), "MURALTO_REGISTRY=" + home / "registry.db"});
+                {"MURALTO_HOME=" + home.Path(), "MURALTO_REGISTRY=" + home / "registry.db",
+                 "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + home / "loaded"});
         ASSERT_EQ(change.status, 0) << picture << change.err;
+        std::string loaded;
+        for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+            if (entry.path().filename().string().rfind("loaded.", 0) == 0) {
+                loaded += test::ReadFile(entry.path());
+                std::filesystem::remove(entry.path());
+            }
+        std::set<std::string> plugins;
+        for (size_t at = 0; (at = loaded.find(".spi", at)) != std::string::npos; at += 4)
+            plugins.insert(
+                loaded.substr(loaded.rfind('/', at) + 1, at + 4 - loaded.rfind('/', at) - 1));
+        if (plugin.empty()) {
+            EXPECT_EQ(plugins, std::set<std::string>{}) << picture;
+        } else {
+            EXPECT_EQ(plugins.count(plugin), 1u) << picture;
+        }
         const BitmapPtr wall = test::ReadBmpFile(home / "Wallpaper.bmp");
         ASSERT_TRUE(wall) << picture;
         const MTBitmap* w = wall.get();

@@ -76,12 +76,9 @@ void OpenSettings() {
 // anything could be saved over it.
 void OpenData(bool pictureLoaders) {
     OpenSettings();
+    LoadPictureLoadersWhenNeeded();
     if (pictureLoaders)
         LoadPictureLoaders();
-    else
-        TGraphicServer::LoadFormatsWhenNeeded([] { LoadPictureLoaders(); });
-    WallpaperBuffer().SetMask(TGraphicServer::FormatMask());
-    TextuerBuffer().SetMask(TGraphicServer::FormatMask());
     WaveBuffer().SetMask("*.wav");
     // Held until the command ends: its read, change and save are one step for others.
     static std::unique_ptr<TDataLock> lock;
