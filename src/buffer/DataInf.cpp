@@ -66,10 +66,10 @@ void TDataInf::Assign(const TDataInf& source) {
     TextuerFile = source.TextuerFile;
 }
 
-std::unique_ptr<TDataInf> TDataInf::Copy() const {
-    auto copy = std::make_unique<TDataInf>();
-    copy->Owner = Owner;
-    copy->Assign(*this);
+TDataInf& TDataInf::CopyInto(std::optional<TDataInf>& slot) const {
+    TDataInf& copy = slot.emplace();
+    copy.Owner = Owner;
+    copy.Assign(*this);
     return copy;
 }
 

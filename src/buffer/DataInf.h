@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,7 +82,8 @@ public:
     TDataInf& operator=(const TDataInf&) = delete;
 
     void Assign(const TDataInf& source);
-    std::unique_ptr<TDataInf> Copy() const;
+    // A copy with the same owner, made in slot (whose record, if any, goes first).
+    TDataInf& CopyInto(std::optional<TDataInf>& slot) const;
 
     // One record entry: the block with its length fields filled in, then the six names,
     // each followed by a zero byte.

@@ -88,23 +88,24 @@ void TCustomFileBuffer::RemoveRemain(const std::string& fileName) {
 }
 
 TDataInf* TCustomFileBuffer::DataInf(int index) const {
-    return Files.ValidIndex(index) ? Files.Object(index).get() : nullptr;
+    return Files.ValidIndex(index) ? RecordOf(Files.Object(index)) : nullptr;
 }
 
-int TCustomFileBuffer::Add(const std::string& fileName) {
-    return AddWith(fileName, nullptr);
-}
-
-int TCustomFileBuffer::AddWith(const std::string& fileName, std::unique_ptr<TDataInf> data) {
+template <class Make>
+int TCustomFileBuffer::AddWith(const std::string& fileName, Make&& makeRecord) {
     if (HasLineBreak(fileName))
         return -1;
     // A registered name keeps its place whatever the mask says now.
     if (Mask() != "*.*" && !Extention.Accepts(fileName))
         return Files.Contains(fileName) ? Files.IndexOf(fileName) : -1;
-    const auto [index, added] = Files.Add(fileName, std::move(data));
+    const auto [index, added] = Files.AddMade(fileName, makeRecord);
     if (added)
         AddRemain(Remain, Files, fileName);
     return index;
+}
+
+int TCustomFileBuffer::Add(const std::string& fileName) {
+    return AddWith(fileName, [](TRecordSlot&) {});
 }
 
 bool TCustomFileBuffer::AddBulk(const std::vector<std::string>& names,
@@ -347,8 +348,7 @@ template <class T> void WriteNameList(TMemoryStream& stream, const TNameList<T>&
 }
 
 void WriteRecords(TMemoryStream& stream, TDataList& list) {
-    list.ForEach(
-        [&](std::string_view, std::unique_ptr<TDataInf>& data) { data->WriteToStream(stream); });
+    list.ForEach([&](std::string_view, TRecordSlot& data) { data->WriteToStream(stream); });
 }
 
 const char* const kUnknownVersion = "未対応のバージョンのバッファデータです。";
@@ -373,7 +373,7 @@ void TFileBuffer::Changed() {
 void TFileBuffer::Delete(int index) {
     if (!Files.ValidIndex(index))
         return;
-    if (Files.Object(index).get() == CurrentData)
+    if (RecordOf(Files.Object(index)) == CurrentData)
         CurrentData = nullptr;
     Files.Object(index).reset(); // the record goes first, so its OnDestroy sees the list intact
     Files.Delete(index);
@@ -382,14 +382,14 @@ void TFileBuffer::Delete(int index) {
 
 void TFileBuffer::Clear() {
     CurrentData = nullptr;
-    Files.ForEach([](std::string_view, std::unique_ptr<TDataInf>& data) { data.reset(); });
+    Files.ForEach([](std::string_view, TRecordSlot& data) { data.reset(); });
     Stock.Clear();
     TCustomFileBuffer::Clear();
 }
 
 void TFileBuffer::ClearFiles() {
     CurrentData = nullptr;
-    Files.ForEach([](std::string_view, std::unique_ptr<TDataInf>& data) { data.reset(); });
+    Files.ForEach([](std::string_view, TRecordSlot& data) { data.reset(); });
     TCustomFileBuffer::Clear();
 }
 
@@ -402,7 +402,7 @@ std::string TFileBuffer::GetNext() {
     const int index = Files.IndexOf(name);
     if (index >= 0) {
         CurrentFile = name;
-        CurrentData = Files.Object(index).get();
+        CurrentData = RecordOf(Files.Object(index));
     } else {
         CurrentFile.clear();
         CurrentData = nullptr;
@@ -419,27 +419,28 @@ int TFileBuffer::AddFileEx(const std::string& fileName, int style, bool setStyle
     if (stockIndex >= 0) {
         if (!fromStock)
             return stockIndex;
-        std::unique_ptr<TDataInf> data = Stock.Object(stockIndex)->Copy();
-        data->InStock = false;
-        if (setStyle)
-            data->Data.ShowStyle = uint8_t(style);
+        const auto restore = [&](TRecordSlot& slot) {
+            TDataInf& data = Stock.Object(stockIndex)->CopyInto(slot);
+            data.InStock = false;
+            if (setStyle)
+                data.Data.ShowStyle = uint8_t(style);
+        };
+        const int index = Files.AddMade(fileName, restore).first;
         Stock.Delete(stockIndex);
-        const int index = Files.Add(fileName, std::move(data)).first;
         Changed();
         return index;
     }
-    auto newRecord = [&] {
-        auto data = std::make_unique<TDataInf>(this, InitialDataInfRec());
+    const auto newRecord = [&](TRecordSlot& slot) {
+        TDataInf& data = slot.emplace(this, InitialDataInfRec());
         if (setStyle)
-            data->Data.ShowStyle = uint8_t(style);
-        return data;
+            data.Data.ShowStyle = uint8_t(style);
     };
     const int before = Files.Count();
-    const int index = AddWith(fileName, newRecord());
+    const int index = AddWith(fileName, newRecord);
     // A name registered before without a record gets one now.
     if (index >= 0 && Files.Count() == before)
-        if (std::unique_ptr<TDataInf>* slot = Files.Find(fileName); slot && !*slot)
-            *slot = newRecord();
+        if (TRecordSlot* slot = Files.Find(fileName); slot && !*slot)
+            newRecord(*slot);
     Changed();
     return index;
 }
@@ -473,9 +474,12 @@ int TFileBuffer::AddStock(const std::string& fileName) {
         return -1;
     if (const int index = Files.IndexOf(fileName); index >= 0)
         return index;
-    auto data = std::make_unique<TDataInf>(this, InitialDataInfRec());
-    data->InStock = true;
-    const int index = Stock.Add(fileName, std::move(data)).first;
+    const int index = Stock
+                          .AddMade(fileName,
+                                   [this](TRecordSlot& slot) {
+                                       slot.emplace(this, InitialDataInfRec()).InStock = true;
+                                   })
+                          .first;
     Changed();
     return index;
 }
@@ -500,31 +504,27 @@ void TFileBuffer::AddFolderFiles(const std::string& folder, bool subFolders, boo
 }
 
 TDataInf* TFileBuffer::MoveToStock(const std::string& fileName, TDataInf* data) {
-    std::unique_ptr<TDataInf> copy = data->Copy();
-    copy->InStock = true;
-    const int stockIndex = Stock.Add(fileName, std::move(copy)).first;
+    Stock.AddMade(fileName, [&](TRecordSlot& slot) { data->CopyInto(slot).InStock = true; });
     Remove(fileName);
     Changed();
-    return Stock.Object(stockIndex).get();
+    return RecordOf(*Stock.Find(fileName));
 }
 
 TDataInf* TFileBuffer::RestoreFromStock(const std::string& fileName, TDataInf* data) {
-    std::unique_ptr<TDataInf> copy = data->Copy();
-    copy->InStock = false;
-    const int index = Files.Add(fileName, std::move(copy)).first;
+    Files.AddMade(fileName, [&](TRecordSlot& slot) { data->CopyInto(slot).InStock = false; });
     Stock.Remove(fileName);
-    return Files.Object(index).get();
+    return RecordOf(*Files.Find(fileName));
 }
 
 TDataInf* TFileBuffer::StockData(int index) const {
-    return Stock.ValidIndex(index) ? Stock.Object(index).get() : nullptr;
+    return Stock.ValidIndex(index) ? RecordOf(Stock.Object(index)) : nullptr;
 }
 
 namespace {
 int IndexOfObject(const TDataList& list, const TDataInf* data) {
     int found = -1, index = 0;
-    list.ForEach([&](std::string_view, const std::unique_ptr<TDataInf>& object) {
-        if (found < 0 && object.get() == data)
+    list.ForEach([&](std::string_view, const TRecordSlot& object) {
+        if (found < 0 && RecordOf(object) == data)
             found = index;
         ++index;
     });
@@ -540,12 +540,15 @@ int TFileBuffer::IndexOfStockData(const TDataInf* data) const {
     return IndexOfObject(Stock, data);
 }
 
-void TFileBuffer::SetData(int index, std::unique_ptr<TDataInf> data) {
+void TFileBuffer::SetData(int index, const TDataInf& data) {
     if (!Files.ValidIndex(index))
         return;
-    if (Files.Object(index).get() == CurrentData)
-        CurrentData = data.get();
-    Files.Object(index) = std::move(data);
+    TRecordSlot& slot = Files.Object(index);
+    const bool current = slot && RecordOf(slot) == CurrentData;
+    slot.reset();
+    data.CopyInto(slot);
+    if (current)
+        CurrentData = RecordOf(slot);
 }
 
 bool TFileBuffer::UnregisterName(const std::string& fileName) {
@@ -580,21 +583,21 @@ int TFileBuffer::Filter(TStringsEx& view, uint8_t styles) const {
     // At most every file: no reallocation while a large view fills.
     view.items.reserve(size_t(Files.Count()) + ((styles & 0x20) ? size_t(Stock.Count()) : 0));
     int index = 0;
-    Files.ForEach([&](std::string_view name, const std::unique_ptr<TDataInf>& data) {
+    Files.ForEach([&](std::string_view name, TRecordSlot& data) {
         const int style = data ? data->Data.ShowStyle : -1;
         if (style >= 0 && style <= 4 && (styles >> style) & 1) {
             data->ListIndex = index;
             data->InStock = false;
-            view.items.push_back({name, data.get()});
+            view.items.push_back({name, RecordOf(data)});
         }
         ++index;
     });
     if (styles & 0x20) {
         index = 0;
-        Stock.ForEach([&](std::string_view name, const std::unique_ptr<TDataInf>& data) {
+        Stock.ForEach([&](std::string_view name, TRecordSlot& data) {
             data->ListIndex = index++;
             data->InStock = true;
-            view.items.push_back({name, data.get()});
+            view.items.push_back({name, RecordOf(data)});
         });
     }
     return view.Count();
@@ -603,7 +606,7 @@ int TFileBuffer::Filter(TStringsEx& view, uint8_t styles) const {
 std::array<int32_t, 7> TFileBuffer::Statistics() const {
     std::array<int32_t, 7> counts{};
     counts[0] = Files.Count() + Stock.Count();
-    Files.ForEach([&](std::string_view, const std::unique_ptr<TDataInf>& data) {
+    Files.ForEach([&](std::string_view, const TRecordSlot& data) {
         if (data && data->Data.ShowStyle <= 4)
             ++counts[size_t(1 + data->Data.ShowStyle)];
     });
@@ -612,9 +615,9 @@ std::array<int32_t, 7> TFileBuffer::Statistics() const {
 }
 
 void TFileBuffer::SaveToStream(TMemoryStream& target) {
-    Files.ForEach([&](std::string_view, std::unique_ptr<TDataInf>& data) {
+    Files.ForEach([&](std::string_view, TRecordSlot& data) {
         if (!data)
-            data = std::make_unique<TDataInf>(this, InitialDataInfRec());
+            data.emplace(this, InitialDataInfRec());
     });
     // Room for everything at once (the buffer of a large collection is megabytes), taking
     // records without names, as most are: reading every record only to size it would cost
@@ -680,28 +683,31 @@ void TFileBuffer::ReadCurrentFormat(TStreamList& list, int blockSize) {
     const std::vector<std::string> remainNames = ReadNameList(list.Streams(2));
     const std::vector<std::string> folders = ReadNameList(list.Streams(3));
 
-    TMemoryStream& records = list.Streams(0);
-    records.Seek(0);
-    files.Reserve(int(fileNames.size()));
-    for (const std::string& name : fileNames) {
-        auto data = std::make_unique<TDataInf>();
-        data->ReadFromStream(records, blockSize);
-        data->Owner = this;
-        files.Add(name, std::move(data)); // a repeated name keeps its first record
-    }
+    // Each name with the next record; a repeated name keeps its first one.
+    const auto readRecords = [this](TDataList& into, const std::vector<std::string>& names,
+                                    TMemoryStream& records, int size, bool inStock) {
+        records.Seek(0);
+        into.Reserve(int(names.size()));
+        for (const std::string& name : names) {
+            const auto read = [&](TRecordSlot& slot) {
+                TDataInf& data = slot.emplace();
+                data.ReadFromStream(records, size);
+                data.Owner = this;
+                data.InStock = inStock;
+            };
+            if (!into.AddMade(name, read).second) {
+                TRecordSlot repeated;
+                read(repeated);
+            }
+        }
+    };
+    readRecords(files, fileNames, list.Streams(0), blockSize, false);
     remain.Reserve(int(remainNames.size()));
     for (const std::string& name : remainNames)
         AddRemain(remain, files, name);
 
-    TMemoryStream& stockRecords = list.Streams(4);
-    stockRecords.Seek(0);
-    for (const std::string& name : ReadNameList(list.Streams(5))) {
-        auto data = std::make_unique<TDataInf>();
-        data->ReadFromStream(stockRecords);
-        data->Owner = this;
-        data->InStock = true;
-        stock.Add(name, std::move(data));
-    }
+    readRecords(stock, ReadNameList(list.Streams(5)), list.Streams(4), int(sizeof(TDataInfRec)),
+                true);
 
     std::string current;
     if (list.Count() > 6) {
@@ -721,7 +727,7 @@ void TFileBuffer::ReadCurrentFormat(TStreamList& list, int blockSize) {
     AddFolders(folders);
     CurrentFile = current;
     const int index = Files.IndexOf(CurrentFile);
-    CurrentData = index >= 0 ? Files.Object(index).get() : nullptr;
+    CurrentData = index >= 0 ? RecordOf(Files.Object(index)) : nullptr;
     Changed();
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,16 @@ namespace muralto {
 
 class TCustomFileBuffer;
 
-using TDataList = TNameList<std::unique_ptr<TDataInf>>;
+// A registered name's record, kept in the list's entry with the name: none for a name
+// registered without one (sounds, textures, names read before their records).
+using TRecordSlot = std::optional<TDataInf>;
+using TDataList = TNameList<TRecordSlot>;
+inline TDataInf* RecordOf(TRecordSlot& slot) {
+    return slot ? &*slot : nullptr;
+}
+inline const TDataInf* RecordOf(const TRecordSlot& slot) {
+    return slot ? &*slot : nullptr;
+}
 using TRemainList = TNameList<NoObject>;
 
 // Progress of the bulk operations: the buffer, the total of this pass, a flag to ask for a
@@ -111,8 +121,9 @@ public:
     TFFCNEvent OnChangeDir;
 
 protected:
-    // Add, with the record a new name gets (a name already there keeps its own).
-    int AddWith(const std::string& fileName, std::unique_ptr<TDataInf> data);
+    // Add, with the record a new name gets made in place by makeRecord (a name already
+    // there keeps its own).
+    template <class Make> int AddWith(const std::string& fileName, Make&& makeRecord);
     // The draw itself; GetNext of the wallpaper buffer wraps it to record its outcome.
     std::string DrawNext();
     // The bulk additions: one update for all names, progress after each, a stop between
@@ -159,7 +170,8 @@ public:
     int StockCount() const { return Stock.Count(); }
     int IndexOfData(const TDataInf* data) const;
     int IndexOfStockData(const TDataInf* data) const;
-    void SetData(int index, std::unique_ptr<TDataInf> data);
+    // Replaces the record of a registered name by a copy of data.
+    void SetData(int index, const TDataInf& data);
 
     int Filter(TStringsEx& view, uint8_t styles) const;
     // Total, the main-list files of show style 0..4, and the stock.

@@ -4,7 +4,9 @@
 // names are found through an open-addressing hash, so indexing, look-up, insertion and
 // deletion never touch more than one block, and a folder scan appending names in order
 // costs one hash insertion and one push per name. A name is kept once, however many lists
-// hold it: the registered files and the names left in the cycle share their bytes.
+// hold it: the registered files and the names left in the cycle share their bytes. A name
+// new to every list is kept in one block with the entry holding it and its object (a
+// registered file's record), so a file costs one allocation.
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -45,15 +47,21 @@ inline size_t NameHash(std::string_view name) {
 }
 
 // A name's bytes with their length, hash and a count of the lists holding it, in one
-// block. Lists are used from one thread at a time, so the count is a plain one.
+// block, which may have room after the bytes for the first holder's entry; the block goes
+// when its last holder does. Lists are used from one thread at a time, so the count is a
+// plain one.
 class TSharedName {
 public:
     TSharedName() = default;
-    TSharedName(std::string_view text, size_t hash) {
-        if (text.size() > UINT32_MAX)
-            throw std::length_error("a name longer than 4 GiB");
-        block_ = new (::operator new(sizeof(Block) + text.size() + 1))
-            Block{1, uint32_t(text.size()), hash};
+    TSharedName(std::string_view text, size_t hash) : TSharedName(text, hash, 0, 1) {}
+    // With room for an object of that size and alignment after the bytes (see Room).
+    TSharedName(std::string_view text, size_t hash, size_t room, size_t align) {
+        if (text.size() > INT32_MAX)
+            throw std::length_error("a name longer than 2 GiB");
+        if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+            throw std::invalid_argument("room aligned beyond the allocator's alignment");
+        const size_t bytes = room ? RoomOffset(text.size(), align) + room : TextEnd(text.size());
+        block_ = new (::operator new(bytes)) Block{1, uint32_t(text.size()), room != 0, hash};
         std::memcpy(block_->Text(), text.data(), text.size());
         block_->Text()[text.size()] = 0;
     }
@@ -76,11 +84,22 @@ public:
     }
     operator std::string_view() const { return View(); }
     size_t Hash() const { return block_ ? block_->hash : NameHash({}); }
+    // Where the room made with the name starts; null for a name made without.
+    void* Room(size_t align) const {
+        return block_ && block_->room
+                   ? reinterpret_cast<char*>(block_) + RoomOffset(block_->size, align)
+                   : nullptr;
+    }
 
 private:
+    static size_t TextEnd(size_t size) { return sizeof(Block) + size + 1; }
+    static size_t RoomOffset(size_t size, size_t align) {
+        return (TextEnd(size) + align - 1) / align * align;
+    }
     struct Block {
         uint32_t holders;
-        uint32_t size;
+        uint32_t size : 31;
+        uint32_t room : 1;
         size_t hash;
         char* Text() { return reinterpret_cast<char*>(this + 1); }
     };
@@ -130,17 +149,29 @@ public:
     // Inserts a name that is not yet present: at its sorted place, or at the end of an
     // unsorted list. Returns the index and whether it was added; a present name keeps its
     // object and the given one is dropped.
-    std::pair<int, bool> Add(std::string_view name, T object = T{}) {
+    std::pair<int, bool> Add(std::string_view name) {
+        return AddMade(name, [](T&) {});
+    }
+    std::pair<int, bool> Add(std::string_view name, T object) {
+        return AddMade(name, [&](T& made) { made = std::move(object); });
+    }
+    // As Add, the object made in place: make is given a new entry's value-initialised
+    // object (a present name's is left alone). Should make raise, nothing is added.
+    template <class Make> std::pair<int, bool> AddMade(std::string_view name, Make&& make) {
         const size_t hash = NameHash(name);
         if (Entry* present = Lookup(name, hash))
             return {PositionOf(present), false};
-        return {Place(NewEntry(TSharedName(name, hash), std::move(object))), true};
+        TSharedName shared(name, hash, sizeof(Entry), alignof(Entry));
+        void* room = shared.Room(alignof(Entry));
+        return {Place(Made(new (room) Entry{std::move(shared), nextSeq_++}, make)), true};
     }
     // As Add, holding a name another list holds.
     std::pair<int, bool> Add(const TSharedName& name, T object = T{}) {
         if (Entry* present = Lookup(name.View(), name.Hash()))
             return {PositionOf(present), false};
-        return {Place(NewEntry(name, std::move(object))), true};
+        void* room = ::operator new(sizeof(Entry));
+        Entry* entry = new (room) Entry{name, nextSeq_++, std::move(object)};
+        return {Place(Made(entry, [](T&) {})), true};
     }
 
     // As Add, for callers that need no index.
@@ -162,7 +193,7 @@ public:
         --count_;
         Touched(block);
         Unhash(entry);
-        delete entry;
+        Destroy(entry);
     }
 
     bool Remove(std::string_view name) {
@@ -197,7 +228,7 @@ public:
     void Clear() {
         for (auto& block : blocks_)
             for (Entry* entry : block)
-                delete entry;
+                Destroy(entry);
         blocks_.clear();
         starts_.clear();
         startsValid_ = 0;
@@ -266,12 +297,29 @@ public:
     }
 
 private:
-    Entry* NewEntry(TSharedName name, T object) {
-        auto* entry = new Entry{std::move(name), nextSeq_++, std::move(object)};
-        if ((count_ + 1) * 2 > slots_.size())
-            Rehash(std::max<size_t>(slots_.size() * 2, 16));
+    // A new entry given its object, then found by the hash; one whose object could not be
+    // made is destroyed again.
+    template <class Make> Entry* Made(Entry* entry, Make&& make) {
+        try {
+            make(entry->object);
+            if ((count_ + 1) * 2 > slots_.size())
+                Rehash(std::max<size_t>(slots_.size() * 2, 16));
+        } catch (...) {
+            Destroy(entry);
+            throw;
+        }
         Hash(entry);
         return entry;
+    }
+
+    // An entry made in its name's block goes with the name's last holder; one beside a
+    // name another list holds goes at once.
+    static void Destroy(Entry* entry) {
+        const bool inNameBlock = entry == entry->name.Room(alignof(Entry));
+        TSharedName name = std::move(entry->name);
+        entry->~Entry();
+        if (!inNameBlock)
+            ::operator delete(entry);
     }
 
     bool Before(const Entry* a, const Entry* b) const {

@@ -362,7 +362,7 @@ bool TChangePipeline::MakeWallpaper(const std::string& fileName, int mode) {
             }
             TDataInf* data = buffer.Data(index);
             if (!data) {
-                buffer.SetData(index, std::make_unique<TDataInf>(&buffer, InitialDataInfRec()));
+                buffer.SetData(index, TDataInf(&buffer, InitialDataInfRec()));
                 data = buffer.Data(index);
             }
             BitmapPtr image;

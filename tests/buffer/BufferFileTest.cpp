@@ -241,8 +241,8 @@ TEST_F(BufferFileTest, NamesWithLineBreaks) {
     }
     EXPECT_EQ(buffer.Count() + buffer.StockCount(), 0);
 
-    buffer.Files.Add("/pics/old\nname.bmp",
-                     std::make_unique<TDataInf>(&buffer, InitialDataInfRec()));
+    buffer.Files.AddMade("/pics/old\nname.bmp",
+                         [&](TRecordSlot& slot) { slot.emplace(&buffer, InitialDataInfRec()); });
     buffer.AddFileEx("/pics/z.bmp", 2, true, false);
     buffer.DataInf(buffer.IndexOf("/pics/z.bmp"))->Data.Brightness = 7;
     SaveData();

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,4 +118,23 @@ TEST(NameListTest, ANameHeldByTwoListsIsKeptOnceAndOutlivesEither) {
     EXPECT_EQ(remain.Names(), (std::vector<std::string>{"/pics/one.jpg", "/pics/two.jpg"}));
     EXPECT_TRUE(remain.Contains("/pics/two.jpg"));
     EXPECT_EQ(files.Shared("/pics/two.jpg"), nullptr);
+}
+
+// An object is kept in its name's block, yet goes with its entry while another list keeps
+// the name; an object that cannot be made leaves nothing added.
+TEST(NameListTest, AnObjectGoesWithItsEntryAndOneNotMadeAddsNothing) {
+    const auto record = std::make_shared<int>(7);
+    TNameList<std::shared_ptr<int>> files(true);
+    TNameList<> remain(false);
+    files.AddMade("/pics/a.jpg", [&](std::shared_ptr<int>& made) { made = record; });
+    remain.Add(*files.Shared("/pics/a.jpg"));
+    EXPECT_EQ(record.use_count(), 2);
+    files.Delete(0);
+    EXPECT_EQ(record.use_count(), 1);
+    EXPECT_EQ(remain.Name(0), "/pics/a.jpg");
+
+    const auto unreadable = [](std::shared_ptr<int>&) { throw std::runtime_error("damaged"); };
+    EXPECT_THROW(files.AddMade("/pics/b.jpg", unreadable), std::runtime_error);
+    EXPECT_TRUE(files.Empty());
+    EXPECT_TRUE(files.Add("/pics/b.jpg").second);
 }

@@ -169,7 +169,7 @@ void SaveAll() {
 }
 
 void PrintList(TDataList& list) {
-    list.ForEach([](std::string_view name, const std::unique_ptr<TDataInf>& data) {
+    list.ForEach([](std::string_view name, const TRecordSlot& data) {
         std::printf("%.*s\t%s\n", int(name.size()), name.data(),
                     data ? AttributesText(*data).c_str() : "");
     });
@@ -437,7 +437,7 @@ int BufferSet(const Arguments& args) {
     const std::string path = Absolute(args[0]);
     const int index = buffer.IndexOf(path);
     TDataInf* data = index >= 0                ? buffer.Data(index)
-                     : buffer.Stock.Find(path) ? buffer.Stock.Find(path)->get()
+                     : buffer.Stock.Find(path) ? RecordOf(*buffer.Stock.Find(path))
                                                : nullptr;
     if (!data)
         throw UserError("not registered: " + args[0]);
