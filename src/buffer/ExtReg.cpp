@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <set>
 
@@ -32,6 +33,31 @@ std::string WithSlash(const std::string& folder) {
 bool Wanted(const FolderEntry& e, uint8_t bits) {
     return !e.hidden || (bits & efaHidden);
 }
+
+// An extension as compared: up to 16 bytes folded into two words; a longer one (no picture
+// format has one) keeps its text and is compared byte by byte.
+struct ExtensionKey {
+    std::string_view text;
+    uint64_t words[2] = {0, 0};
+
+    static ExtensionKey Of(std::string_view text) {
+        ExtensionKey key{text};
+        if (text.size() <= sizeof key.words) {
+            char folded[sizeof key.words] = {};
+            for (size_t i = 0; i < text.size(); ++i)
+                folded[i] = FoldAscii(text[i]);
+            std::memcpy(key.words, folded, sizeof folded);
+        }
+        return key;
+    }
+    bool Matches(const ExtensionKey& other) const {
+        if (text.size() != other.text.size())
+            return false;
+        return text.size() <= sizeof words
+                   ? words[0] == other.words[0] && words[1] == other.words[1]
+                   : SameTextAscii(text, other.text);
+    }
+};
 
 } // namespace
 
@@ -109,24 +135,26 @@ void TExtention::ListFiles(const std::string& folder, std::vector<std::string>& 
 
 void TExtention::Collect(const std::string& base, const std::vector<FolderEntry>& listing,
                          std::vector<std::string>& names) const {
-    // Each file's extension once; then the files of each mask entry in turn.
-    std::vector<std::string_view> extensions;
+    // Each file's extension once, folded, as a key compared a word at a time; then the
+    // files of each mask entry in turn.
+    std::vector<ExtensionKey> extensions;
     extensions.reserve(listing.size());
     for (const FolderEntry& e : listing) {
         const size_t dot = e.folder || !Wanted(e, FileAttr) ? std::string::npos : e.name.rfind('.');
-        extensions.push_back(dot == std::string::npos ? std::string_view()
-                                                      : std::string_view(e.name).substr(dot));
+        extensions.push_back(ExtensionKey::Of(
+            dot == std::string::npos ? std::string_view() : std::string_view(e.name).substr(dot)));
     }
     for (const std::string& entry : entries_) {
         // The entry's extension part: "*.jpg" and ".jpg" both stand for ".jpg".
         const std::string_view wanted =
             asterisk_ ? std::string_view(entry).substr(1) : std::string_view(entry);
         const bool all = wanted == ".*"; // "*.*" names every file, as the search did
+        const ExtensionKey key = ExtensionKey::Of(wanted);
         for (size_t i = 0; i < listing.size(); ++i) {
             const FolderEntry& e = listing[i];
             if (e.folder || !Wanted(e, FileAttr))
                 continue;
-            if (all || SameTextAscii(extensions[i], wanted)) {
+            if (all || extensions[i].Matches(key)) {
                 std::string& path = names.emplace_back();
                 path.reserve(base.size() + e.name.size()); // one allocation per path
                 path.append(base).append(e.name);

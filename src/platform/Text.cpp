@@ -154,7 +154,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 bool HasLineBreak(std::string_view name) {
-    return name.find_first_of("\r\n") != std::string_view::npos;
+    // Two scans a whole word at a time: find_first_of looks each byte up in the set.
+    return std::memchr(name.data(), '\n', name.size()) ||
+           std::memchr(name.data(), '\r', name.size());
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

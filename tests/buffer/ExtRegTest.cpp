@@ -115,6 +115,25 @@ TEST(ExtReg, ListingsHonourOrderAttributesAndLinks) {
     EXPECT_TRUE(names.empty());
 }
 
+// Extensions are compared folded, a word at a time up to 16 bytes and byte by byte past.
+TEST(ExtReg, ListingMatchesExtensionsOfAnyLengthAndCase) {
+    test::TempDir dir;
+    for (const char* f : {"a.bmpx", "b.bm", "c.Sixteen_Chars_X", "d.A_Very_Long_Extension_Name",
+                          "e.BMP", "f.a_very_long_extension_namf"})
+        test::WriteFile(dir / f, "x");
+    TExtention e;
+    e.SetMask("*.bmp;*.SIXTEEN_chars_x;*.a_very_long_extension_name");
+    std::vector<std::string> names;
+    e.ListFiles(dir.Path(), names);
+    const std::vector<std::string> wanted{dir / "e.BMP", dir / "c.Sixteen_Chars_X",
+                                          dir / "d.A_Very_Long_Extension_Name"};
+    EXPECT_EQ(names, wanted);
+    for (const char* f : {"a.bmpx", "b.bm", "f.a_very_long_extension_namf"})
+        EXPECT_FALSE(e.Matches(dir / f)) << f;
+    for (const std::string& name : wanted)
+        EXPECT_TRUE(e.Matches(name)) << name;
+}
+
 TEST(ExtReg, BackgroundScanHandsOverTheListingFolderByFolder) {
     test::TempDir dir;
     namespace fs = std::filesystem;
