@@ -474,12 +474,10 @@ int TFileBuffer::AddStock(const std::string& fileName) {
         return -1;
     if (const int index = Files.IndexOf(fileName); index >= 0)
         return index;
-    const int index = Stock
-                          .AddMade(fileName,
-                                   [this](TRecordSlot& slot) {
-                                       slot.emplace(this, InitialDataInfRec()).InStock = true;
-                                   })
-                          .first;
+    const auto stocked = [this](TRecordSlot& slot) {
+        slot.emplace(this, InitialDataInfRec()).InStock = true;
+    };
+    const int index = Stock.AddMade(fileName, stocked).first;
     Changed();
     return index;
 }
@@ -544,8 +542,7 @@ void TFileBuffer::SetData(int index, const TDataInf& data) {
     if (!Files.ValidIndex(index))
         return;
     TRecordSlot& slot = Files.Object(index);
-    const bool current = slot && RecordOf(slot) == CurrentData;
-    slot.reset();
+    const bool current = RecordOf(slot) == CurrentData;
     data.CopyInto(slot);
     if (current)
         CurrentData = RecordOf(slot);

@@ -61,6 +61,12 @@ std::vector<TPictureFormat>& FormatTable() {
 
 void (*formatSource)() = nullptr;
 
+// The plug-ins' formats, registered now when their load was put off.
+void LoadPendingFormats() {
+    if (formatSource)
+        std::exchange(formatSource, nullptr)();
+}
+
 const TPictureFormat* NamedFormat(const std::string& extension) {
     for (const TPictureFormat& format : FormatTable())
         if (UpperAscii(format.extension) == extension)
@@ -73,10 +79,10 @@ const TPictureFormat* NamedFormat(const std::string& extension) {
 const TPictureFormat* ReaderFor(const std::string& fileName) {
     const std::string extension = UpperAscii(ExtensionOf(fileName));
     const TPictureFormat* named = NamedFormat(extension);
-    if (!named && formatSource) // the plug-ins, when the first picture needs them
-        std::exchange(formatSource, nullptr)();
-    if (!named)
+    if (!named) { // the plug-ins, when the first picture needs them
+        LoadPendingFormats();
         named = NamedFormat(extension);
+    }
     if (!named || !named->sniff)
         return named;
     const std::string head = ReadFileHead(fileName, 16);
@@ -112,8 +118,7 @@ void TGraphicServer::UnregisterPluginFormats() {
 }
 
 std::string TGraphicServer::FormatMask() {
-    if (formatSource)
-        std::exchange(formatSource, nullptr)();
+    LoadPendingFormats();
     std::string mask;
     for (const TPictureFormat& format : Formats()) {
         if (!mask.empty())

@@ -93,6 +93,23 @@ TEST_F(MWBufTest, EachFileOnceACycle) {
     EXPECT_EQ(buffer.CurrentData, buffer.Data(buffer.IndexOf(buffer.CurrentFile)));
 }
 
+// A record given to the drawn name (one registered without, or one replaced) becomes the
+// current record, so the change made from it describes the file shown.
+TEST_F(MWBufTest, ARecordSetForTheDrawnNameIsTheCurrentOne) {
+    const auto files = MakeFiles({"a.bmp"});
+    ASSERT_GE(buffer.Add(files[0]), 0); // no record yet
+    ASSERT_EQ(buffer.GetNext(), files[0]);
+    EXPECT_EQ(buffer.CurrentData, nullptr);
+    buffer.SetData(0, TDataInf(&buffer, InitialDataInfRec()));
+    ASSERT_NE(buffer.Data(0), nullptr);
+    EXPECT_EQ(buffer.CurrentData, buffer.Data(0));
+    TDataInf brighter(&buffer, InitialDataInfRec());
+    brighter.Data.Brightness = 9;
+    buffer.SetData(0, brighter);
+    EXPECT_EQ(buffer.CurrentData, buffer.Data(0));
+    EXPECT_EQ(buffer.CurrentData->Data.Brightness, 9);
+}
+
 TEST_F(MWBufTest, VanishedFileIsDroppedButUnreachableFolderIsKept) {
     const auto files = MakeFiles({"a.bmp", "gone.bmp"});
     buffer.AddFilesEx(files, 0, true, false, nullptr);

@@ -342,9 +342,10 @@ TEST_F(MuraltoctlTest, ChangeFromWebpHeicJpegXlAndJpegRunsSerially) {
                 std::filesystem::remove(entry.path());
             }
         std::set<std::string> plugins;
-        for (size_t at = 0; (at = loaded.find(".spi", at)) != std::string::npos; at += 4)
-            plugins.insert(
-                loaded.substr(loaded.rfind('/', at) + 1, at + 4 - loaded.rfind('/', at) - 1));
+        for (size_t at = 0; (at = loaded.find(".spi", at)) != std::string::npos; at += 4) {
+            const size_t name = loaded.rfind('/', at) + 1;
+            plugins.insert(loaded.substr(name, at + 4 - name));
+        }
         if (plugin.empty()) {
             EXPECT_EQ(plugins, std::set<std::string>{}) << picture;
         } else {
