@@ -268,8 +268,8 @@ void TCustomFileBuffer::AddFolders(const std::vector<std::string>& folders) {
         AddFolder(folder);
 }
 
-void TCustomFileBuffer::SaveFoldersToStream(TMemoryStream& stream) const {
-    stream.Write(JoinLines(Monitoring.SortedFolders()));
+void TCustomFileBuffer::SaveFoldersToStream(TOutStream& out) const {
+    out.Write(JoinLines(Monitoring.SortedFolders()));
 }
 
 void TCustomFileBuffer::FindName(const std::string& text, bool partial, std::string& result) const {
@@ -291,9 +291,12 @@ void TCustomFileBuffer::LoadFromFile(const std::string& fileName) {
 }
 
 void TCustomFileBuffer::SaveToFile(const std::string& fileName) {
-    TMemoryStream target;
-    SaveToStream(target);
-    WriteFileAtomically(fileName, target.Bytes());
+    TAtomicFile file(fileName);
+    TMemoryStream window;
+    TOutStream out(window, file, kSaveWindow);
+    SaveToStream(out);
+    out.Flush();
+    file.Commit();
 }
 
 void TCustomFileBuffer::LoadNameLists(const std::vector<std::string>& files,
@@ -332,23 +335,22 @@ std::vector<std::string> ReadNameList(TMemoryStream& stream) {
     return names;
 }
 
-// The bytes of a list's names, each followed by CR LF.
-template <class T> size_t NamesSize(const TNameList<T>& names) {
-    size_t total = 0;
-    names.ForEach([&](std::string_view name, const T&) { total += name.size() + 2; });
-    return total;
-}
-
 // The names of a list, each followed by CR LF, written straight from the list.
-template <class T> void WriteNameList(TMemoryStream& stream, const TNameList<T>& names) {
+template <class T> void WriteNameList(TOutStream& out, const TNameList<T>& names) {
+    TMemoryStream& window = out.Window();
     names.ForEach([&](std::string_view name, const T&) {
-        stream.Write(name);
-        stream.Write("\r\n", 2);
+        window.Write(name);
+        window.Write("\r\n", 2);
+        out.Spill();
     });
 }
 
-void WriteRecords(TMemoryStream& stream, TDataList& list) {
-    list.ForEach([&](std::string_view, TRecordSlot& data) { data->WriteToStream(stream); });
+void WriteRecords(TOutStream& out, TDataList& list) {
+    TMemoryStream& window = out.Window();
+    list.ForEach([&](std::string_view, TRecordSlot& data) {
+        data->WriteToStream(window);
+        out.Spill();
+    });
 }
 
 const char* const kUnknownVersion = "未対応のバージョンのバッファデータです。";
@@ -611,28 +613,22 @@ std::array<int32_t, 7> TFileBuffer::Statistics() const {
     return counts;
 }
 
-void TFileBuffer::SaveToStream(TMemoryStream& target) {
+void TFileBuffer::SaveToStream(TOutStream& out) {
     Files.ForEach([&](std::string_view, TRecordSlot& data) {
         if (!data)
             data.emplace(this, InitialDataInfRec());
     });
-    // Room for everything at once (the buffer of a large collection is megabytes), taking
-    // records without names, as most are: reading every record only to size it would cost
-    // more than growing the stream for the few with names.
-    const size_t recordsSize = size_t(Files.Count() + Stock.Count()) * TDataInf::kBareSize;
-    target.Reserve(target.Size() + recordsSize + NamesSize(Files) + NamesSize(Remain) +
-                   NamesSize(Stock) + 1024 + CurrentFile.size());
-    TStreamListWriter writer(target, 8);
+    TStreamListWriter writer(out, 8);
     WriteRecords(writer.Next(), Files);
     WriteNameList(writer.Next(), Files);
     WriteNameList(writer.Next(), Remain);
     SaveFoldersToStream(writer.Next());
     WriteRecords(writer.Next(), Stock);
     WriteNameList(writer.Next(), Stock);
-    TMemoryStream& current = writer.Next();
+    TOutStream& current = writer.Next();
     current.WriteInt32(int32_t(CurrentFile.size() + 1));
-    current.Write(CurrentFile.data(), CurrentFile.size());
-    current.Write("", 1);
+    current.Write(CurrentFile);
+    current.Write(std::string_view("", 1));
     writer.Next().WriteInt32(kVersion);
     writer.Finish();
 }
@@ -748,8 +744,8 @@ void LoadPlainBuffer(TCustomFileBuffer& buffer, TMemoryStream& source) {
     buffer.LoadNameLists(files, remain);
 }
 
-void SavePlainBuffer(TCustomFileBuffer& buffer, TMemoryStream& target) {
-    TStreamListWriter writer(target, 4);
+void SavePlainBuffer(TCustomFileBuffer& buffer, TOutStream& out) {
+    TStreamListWriter writer(out, 4);
     writer.Next().WriteInt32(TFileBuffer::kVersion);
     buffer.SaveFoldersToStream(writer.Next());
     WriteNameList(writer.Next(), buffer.Files);
@@ -763,8 +759,8 @@ void TWaveBuffer::LoadFromStream(TMemoryStream& stream) {
     LoadPlainBuffer(*this, stream);
 }
 
-void TWaveBuffer::SaveToStream(TMemoryStream& stream) {
-    SavePlainBuffer(*this, stream);
+void TWaveBuffer::SaveToStream(TOutStream& out) {
+    SavePlainBuffer(*this, out);
 }
 
 void TWaveBuffer::PlayWave(const std::string& fileName, bool wait) {
@@ -775,8 +771,8 @@ void TTextuerBuffer::LoadFromStream(TMemoryStream& stream) {
     LoadPlainBuffer(*this, stream);
 }
 
-void TTextuerBuffer::SaveToStream(TMemoryStream& stream) {
-    SavePlainBuffer(*this, stream);
+void TTextuerBuffer::SaveToStream(TOutStream& out) {
+    SavePlainBuffer(*this, out);
 }
 
 // ---------------------------------------------------------------- the run's buffers

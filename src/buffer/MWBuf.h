@@ -7,6 +7,7 @@
 #include "ExtReg.h"
 #include "NameList.h"
 #include "base/MemoryStream.h"
+#include "base/OutStream.h"
 
 #include <array>
 #include <functional>
@@ -69,7 +70,12 @@ public:
     virtual void Remove(const std::string& fileName);
     virtual void Clear();
     virtual void LoadFromStream(TMemoryStream& stream) { (void)stream; }
-    virtual void SaveToStream(TMemoryStream& stream) { (void)stream; }
+    // Written through out, which may hand the bytes on to a file as they come.
+    virtual void SaveToStream(TOutStream& out) { (void)out; }
+    void SaveToStream(TMemoryStream& stream) {
+        TOutStream out(stream);
+        SaveToStream(out);
+    }
     virtual void RemoveRemain(const std::string& fileName);
     virtual void AddFiles(const std::vector<std::string>& names, const TProgressEvent& progress);
     virtual int Add(const std::string& fileName);
@@ -89,7 +95,7 @@ public:
     void AddFolders(const std::vector<std::string>& folders);
     int FolderCount() const { return Monitoring.FolderCount(); }
     const std::string& Folders(int index) const { return Monitoring.Folders(index); }
-    void SaveFoldersToStream(TMemoryStream& stream) const;
+    void SaveFoldersToStream(TOutStream& out) const;
     // Replaces the main list and Remain with stored names (records are not touched).
     void LoadNameLists(const std::vector<std::string>& files,
                        const std::vector<std::string>& remain);
@@ -100,6 +106,9 @@ public:
 
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);
+    // The bytes a save gathers before they go on to the file: a large buffer is never
+    // built whole in memory, and the same small window is written again and again.
+    static constexpr size_t kSaveWindow = 256 * 1024;
 
     void BeginUpdate();
     void EndUpdate(bool notify);
@@ -142,7 +151,8 @@ public:
     void Delete(int index) override;
     void Clear() override;
     void LoadFromStream(TMemoryStream& stream) override;
-    void SaveToStream(TMemoryStream& stream) override;
+    using TCustomFileBuffer::SaveToStream;
+    void SaveToStream(TOutStream& out) override;
     std::string GetNext() override;
     int ScanFolders(const TFolderEvent& onFolder, const TProgressEvent& progress) override;
 
@@ -196,7 +206,8 @@ private:
 class TWaveBuffer : public TCustomFileBuffer {
 public:
     void LoadFromStream(TMemoryStream& stream) override;
-    void SaveToStream(TMemoryStream& stream) override;
+    using TCustomFileBuffer::SaveToStream;
+    void SaveToStream(TOutStream& out) override;
     // Plays through the platform's sound player; with wait, returns when it has ended.
     void PlayWave(const std::string& fileName, bool wait);
 };
@@ -204,7 +215,8 @@ public:
 class TTextuerBuffer : public TCustomFileBuffer {
 public:
     void LoadFromStream(TMemoryStream& stream) override;
-    void SaveToStream(TMemoryStream& stream) override;
+    using TCustomFileBuffer::SaveToStream;
+    void SaveToStream(TOutStream& out) override;
 };
 
 // The three buffers of the run.

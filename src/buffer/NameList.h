@@ -331,8 +331,12 @@ private:
     int Place(Entry* entry) {
         size_t block = blocks_.empty() ? 0 : blocks_.size() - 1;
         bool last = true;
-        if (blocks_.empty()) {
+        if (blocks_.empty() ||
+            (blocks_.back().size() == kBlockMax && !Before(entry, blocks_.back().back()))) {
+            // Appending to a full last block starts the next one, so the blocks a folder scan
+            // fills stay full and never outgrow the room reserved for them.
             blocks_.emplace_back().reserve(kBlockMax);
+            block = blocks_.size() - 1;
         } else if (Before(entry, blocks_.back().back())) {
             block = BlockOf(entry);
             last = false;
@@ -347,7 +351,7 @@ private:
         target.insert(at, entry);
         ++count_;
         if (target.size() > kBlockMax) {
-            // Split in halves; a full last block under appending leaves the new block room.
+            // Split in halves.
             Block tail;
             tail.reserve(kBlockMax);
             tail.assign(target.begin() + kBlockMax / 2, target.end());
@@ -423,39 +427,50 @@ private:
     }
 
     // The hash: linear probing in a power-of-two table at most half full; deletion moves
-    // the entries after the hole back, so there are no tombstones. Each slot keeps its
-    // entry's hash, so a probe reads an entry only when the hash matches.
+    // the entries after the hole back, so there are no tombstones. A slot is one word: the
+    // entry's address in the low 48 bits (all a user-space address uses) and the top 16
+    // bits of its hash above them, so a probe reads an entry only when those match.
     struct Slot {
-        size_t hash = 0;
-        Entry* entry = nullptr;
+        uint64_t bits = 0;
+        Entry* entry() const { return reinterpret_cast<Entry*>(bits & kAddressBits); }
     };
+    static constexpr uint64_t kAddressBits = (uint64_t(1) << 48) - 1;
+    static_assert(sizeof(Entry*) == sizeof(uint64_t), "a slot keeps an address in a word");
+    static uint64_t Tag(size_t hash) { return uint64_t(hash) & ~kAddressBits; }
+    static Slot SlotFor(Entry* entry) {
+        const auto address = reinterpret_cast<uint64_t>(entry);
+        if (address & ~kAddressBits)
+            throw std::runtime_error("a memory address beyond 48 bits");
+        return Slot{address | Tag(entry->hash())};
+    }
     Entry* Lookup(std::string_view name) const { return Lookup(name, NameHash(name)); }
     Entry* Lookup(std::string_view name, size_t hash) const {
         if (slots_.empty())
             return nullptr;
         const size_t mask = slots_.size() - 1;
+        const uint64_t tag = Tag(hash);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (!slot.entry)
+            const Slot slot = slots_[i];
+            if (!slot.bits)
                 return nullptr;
-            if (slot.hash == hash && slot.entry->name.View() == name)
-                return slot.entry;
+            if ((slot.bits & ~kAddressBits) == tag && slot.entry()->name.View() == name)
+                return slot.entry();
         }
     }
     void Hash(Entry* entry) {
         const size_t mask = slots_.size() - 1;
         size_t i = entry->hash() & mask;
-        while (slots_[i].entry)
+        while (slots_[i].bits)
             i = (i + 1) & mask;
-        slots_[i] = {entry->hash(), entry};
+        slots_[i] = SlotFor(entry);
     }
     void Unhash(const Entry* entry) {
         const size_t mask = slots_.size() - 1;
         size_t hole = entry->hash() & mask;
-        while (slots_[hole].entry != entry)
+        while (slots_[hole].entry() != entry)
             hole = (hole + 1) & mask;
-        for (size_t i = (hole + 1) & mask; slots_[i].entry; i = (i + 1) & mask) {
-            const size_t home = slots_[i].hash & mask;
+        for (size_t i = (hole + 1) & mask; slots_[i].bits; i = (i + 1) & mask) {
+            const size_t home = slots_[i].entry()->hash() & mask;
             // An entry may fill the hole when its home is not within (hole, i].
             if (((i - home) & mask) >= ((i - hole) & mask)) {
                 slots_[hole] = slots_[i];
@@ -468,11 +483,12 @@ private:
         size_t size = 16;
         while (size < wanted)
             size *= 2;
-        std::vector<Slot> old(size);
-        old.swap(slots_);
-        for (const Slot& slot : old)
-            if (slot.entry)
-                Hash(slot.entry);
+        // The entries in list order, which is mostly the order they were made in, so their
+        // hashes are read from memory in sequence.
+        slots_.assign(size, Slot{});
+        for (const auto& block : blocks_)
+            for (Entry* entry : block)
+                Hash(entry);
     }
 
     bool sorted_;

@@ -344,12 +344,12 @@ void TStreamList::SaveToFile(const std::string& fileName) {
     WriteFileAtomically(fileName, pieces);
 }
 
-TStreamListWriter::TStreamListWriter(TMemoryStream& target, int count)
+TStreamListWriter::TStreamListWriter(TOutStream& target, int count)
     : target_(target), count_(count) {
-    WriteHeader(target_, count);
+    WriteHeader(target_.Window(), count);
 }
 
-TMemoryStream& TStreamListWriter::Next() {
+TOutStream& TStreamListWriter::Next() {
     Close();
     if (written_ == count_)
         throw EStreamListError("予定より多いストリームを書き込もうとしました。");
@@ -368,13 +368,10 @@ void TStreamListWriter::Finish() {
 void TStreamListWriter::Close() {
     if (written_ == 0 || sizeAt_ == kClosed)
         return;
-    const size_t end = target_.Position();
-    const size_t size = end - sizeAt_ - 4;
+    const uint64_t size = target_.Position() - sizeAt_ - 4;
     if (size > 0x7FFFFFFFu)
         throw EStreamListError(kStreamTooLarge);
-    target_.Seek(sizeAt_);
-    target_.WriteInt32(int32_t(size));
-    target_.Seek(end);
+    target_.WriteInt32At(sizeAt_, int32_t(size));
     sizeAt_ = kClosed;
 }
 

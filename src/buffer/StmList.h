@@ -3,6 +3,7 @@
 // may itself hold a whole container, which is how one file keeps several buffers.
 #include "base/Errors.h"
 #include "base/MemoryStream.h"
+#include "base/OutStream.h"
 
 #include <functional>
 #include <memory>
@@ -100,25 +101,25 @@ private:
 };
 
 // Writes a container straight into a stream, one inner stream after the other, so a large
-// nested container is not built apart and copied in.
+// nested container is not built apart and copied in, and may go to its file as it is made.
 class TStreamListWriter {
 public:
     // Writes the header of a container of count streams.
-    TStreamListWriter(TMemoryStream& target, int count);
+    TStreamListWriter(TOutStream& target, int count);
     TStreamListWriter(const TStreamListWriter&) = delete;
     TStreamListWriter& operator=(const TStreamListWriter&) = delete;
     // Ends the stream before and returns the target, positioned for the next stream's bytes.
-    TMemoryStream& Next();
+    TOutStream& Next();
     // Ends the last stream; raises when fewer streams were written than announced.
     void Finish();
 
 private:
-    static constexpr size_t kClosed = size_t(-1);
+    static constexpr uint64_t kClosed = uint64_t(-1);
     void Close();
-    TMemoryStream& target_;
+    TOutStream& target_;
     int count_;
     int written_ = 0;
-    size_t sizeAt_ = kClosed; // where the open stream's size goes
+    uint64_t sizeAt_ = kClosed; // where the open stream's size goes
 };
 
 // Percentage of the progress events: round((index + 1) / count * 100), halves to even.

@@ -159,15 +159,22 @@ void SaveData() {
     TFileBuffer& wallpapers = WallpaperBuffer();
     wallpapers.Files.SetSorted(true);
 
-    TStreamList outer;
-    wallpapers.SaveToStream(outer.Streams(outer.Add()));
-    WaveBuffer().SaveToStream(outer.Streams(outer.Add()));
-    TextuerBuffer().SaveToStream(outer.Streams(outer.Add()));
-
     const std::string path = folder + kBufferFileName;
     PrepareOverwrite(path, kBufferFileName);
     RemoveStaleTemporaries(path);
-    outer.SaveToFile(path);
+    {
+        // The three buffers go to the file as they are written, a window at a time.
+        TAtomicFile file(path);
+        TMemoryStream window;
+        TOutStream out(window, file, TCustomFileBuffer::kSaveWindow);
+        TStreamListWriter outer(out, 3);
+        wallpapers.SaveToStream(outer.Next());
+        WaveBuffer().SaveToStream(outer.Next());
+        TextuerBuffer().SaveToStream(outer.Next());
+        outer.Finish();
+        out.Flush();
+        file.Commit();
+    }
     States()[kBufferFileName] = TDataFileState::Loaded;
     Stamps()[kBufferFileName] = StampOf(path);
     for (const PatternFile& file : PatternFiles()) {

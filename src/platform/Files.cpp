@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace muralto {
 
@@ -133,20 +134,34 @@ void ReadFileInto(const std::string& path, LargeBlock& bytes) {
     bytes.Shorten(got);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    WriteFileAtomically(path, std::vector<std::string_view>{bytes});
+TAtomicFile::TAtomicFile(const std::string& path, int mode)
+    : path_(path), temp_(FolderOf(path) + "." + NameOf(path) + ".XXXXXX"), mode_(mode) {
+    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        throw FileError(Describe(path_, errno));
 }
 
-void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
-                         int wanted) {
-    std::string temp = FolderOf(path) + "." + NameOf(path) + ".XXXXXX";
-    Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        throw FileError(Describe(path, errno));
-    auto fail = [&](int error) {
-        unlink(temp.c_str());
-        throw FileError(Describe(path, error));
-    };
+TAtomicFile::~TAtomicFile() {
+    if (fd_ >= 0) { // not committed: the file stays as it was
+        close(fd_);
+        unlink(temp_.c_str());
+    }
+}
+
+void TAtomicFile::Fail(int error) {
+    close(fd_);
+    fd_ = -1;
+    unlink(temp_.c_str());
+    throw FileError(Describe(path_, error));
+}
+
+void TAtomicFile::Append(std::string_view bytes) {
+    Append(std::vector<std::string_view>{bytes});
+}
+
+void TAtomicFile::Append(const std::vector<std::string_view>& pieces) {
+    if (fd_ < 0)
+        throw FileError(Describe(path_, EBADF));
     // Many pieces at a time (the rows of a bitmap, say), continuing where a short write
     // stopped.
     std::vector<iovec> batch;
@@ -156,11 +171,11 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
             const size_t from = i == next ? skip : 0;
             batch.push_back({const_cast<char*>(pieces[i].data()) + from, pieces[i].size() - from});
         }
-        const ssize_t n = writev(fd.get(), batch.data(), int(batch.size()));
+        const ssize_t n = writev(fd_, batch.data(), int(batch.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(errno);
+            Fail(errno);
         }
         size_t written = size_t(n) + skip;
         while (next < pieces.size() && written >= pieces[next].size()) {
@@ -169,17 +184,50 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
         }
         skip = written;
     }
+}
+
+void TAtomicFile::Overwrite(uint64_t at, std::string_view bytes) {
+    if (fd_ < 0)
+        throw FileError(Describe(path_, EBADF));
+    while (!bytes.empty()) {
+        const ssize_t n = pwrite(fd_, bytes.data(), bytes.size(), off_t(at));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        bytes.remove_prefix(size_t(n));
+        at += uint64_t(n);
+    }
+}
+
+void TAtomicFile::Commit() {
+    if (fd_ < 0)
+        throw FileError(Describe(path_, EBADF));
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat old {};
-    const mode_t mode = wanted >= 0                     ? mode_t(wanted)
-                        : stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777)
-                                                        : 0644;
-    if (fchmod(fd.get(), mode) != 0 || fsync(fd.get()) != 0)
-        fail(errno);
-    if (close(fd.release()) != 0)
-        fail(errno);
-    if (rename(temp.c_str(), path.c_str()) != 0)
-        fail(errno);
+    const mode_t mode = mode_ >= 0                       ? mode_t(mode_)
+                        : stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                         : 0644;
+    if (fchmod(fd_, mode) != 0 || fsync(fd_) != 0)
+        Fail(errno);
+    const int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0 || rename(temp_.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp_.c_str());
+        throw FileError(Describe(path_, error));
+    }
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    WriteFileAtomically(path, std::vector<std::string_view>{bytes});
+}
+
+void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                         int mode) {
+    TAtomicFile file(path, mode);
+    file.Append(pieces);
+    file.Commit();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -1,7 +1,9 @@
 #pragma once
-#include "platform/LargeBlock.h"
 // Whole-file reads and writes. A write never leaves half a file: the bytes go to a
 // temporary file in the same folder, are flushed to disk and renamed over the old file.
+#include "base/OutStream.h"
+#include "platform/LargeBlock.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +22,30 @@ std::string ReadWholeFile(const std::string& path); // throws FileError
 void ReadFileInto(const std::string& path, LargeBlock& bytes);
 // Up to the first count bytes of a file; empty when it cannot be read.
 std::string ReadFileHead(const std::string& path, size_t count);
+// A file written whole or not at all: the bytes go to a temporary file beside it, which
+// takes its place on Commit, once on the disk. Dropped before, the temporary file goes and
+// the file stays as it was. mode: the new file's permissions (-1: those of the file
+// replaced, or 0644). Throws FileError.
+class TAtomicFile : public TByteSink {
+public:
+    explicit TAtomicFile(const std::string& path, int mode = -1);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+    void Append(std::string_view bytes) override;
+    // Pieces written one after another without joining them.
+    void Append(const std::vector<std::string_view>& pieces);
+    void Overwrite(uint64_t at, std::string_view bytes) override;
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(int error);
+    std::string path_;
+    std::string temp_;
+    int mode_;
+    int fd_ = -1;
+};
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes); // throws FileError
 // The same for a file made of pieces, written one after another without joining them.
 // mode: the new file's permissions (-1: those of the file replaced, or 0644).

@@ -120,6 +120,20 @@ TEST_F(BufferFileTest, SaveThenLoadGivesTheSameBuffers) {
     SaveData();
     EXPECT_EQ(ReadFile(BufferPath()), saved);
     EXPECT_EQ(WallpaperBuffer().Files.Names(), (std::vector<std::string>{kA, kJapanese}));
+
+    // A buffer many windows long goes to the file as it is written, byte for byte what it
+    // is when built in memory.
+    for (int i = 0; i < 6000; ++i)
+        WallpaperBuffer().AddFileEx("/many/file" + std::to_string(i) + ".bmp", 0, true, false);
+    SaveData();
+    TStreamList inMemory;
+    WallpaperBuffer().SaveToStream(inMemory.Streams(inMemory.Add()));
+    WaveBuffer().SaveToStream(inMemory.Streams(inMemory.Add()));
+    TextuerBuffer().SaveToStream(inMemory.Streams(inMemory.Add()));
+    TMemoryStream joined;
+    inMemory.SaveToStream(joined);
+    ASSERT_GT(joined.Size(), 2 * TCustomFileBuffer::kSaveWindow);
+    EXPECT_EQ(ReadFile(BufferPath()), joined.Bytes());
 }
 
 TEST_F(BufferFileTest, ImportAddsFoldersAndExportRoundTrips) {

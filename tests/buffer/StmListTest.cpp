@@ -1,5 +1,7 @@
 #include "buffer/StmList.h"
 
+#include "platform/Files.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +58,8 @@ TEST(StmList, WriterAndFileGiveTheSameBytesAsAStreamSave) {
     const std::string expected = Header(3) + Int(5) + "abcde" + Int(0) + Int(2) + "xy";
     TMemoryStream written;
     written.Write("head");
-    TStreamListWriter writer(written, 3);
+    TOutStream inMemory(written);
+    TStreamListWriter writer(inMemory, 3);
     writer.Next().Write("abcde");
     writer.Next();
     writer.Next().Write("xy");
@@ -65,11 +68,33 @@ TEST(StmList, WriterAndFileGiveTheSameBytesAsAStreamSave) {
     EXPECT_EQ(written.Bytes(), "head" + expected);
 
     TMemoryStream shortOne;
-    TStreamListWriter tooFew(shortOne, 2);
+    TOutStream shortOut(shortOne);
+    TStreamListWriter tooFew(shortOut, 2);
     tooFew.Next();
     EXPECT_THROW(tooFew.Finish(), EStreamListError);
 
+    // Straight to a file through windows so small that sizes are written again in bytes
+    // already in the file, some of them split between the file and the window.
     TempDir dir;
+    for (const size_t windowSize : {1, 2, 3, 7}) {
+        const std::string path = dir.Path() + "/spilled.mwf";
+        TAtomicFile file(path);
+        TMemoryStream window;
+        TOutStream out(window, file, windowSize);
+        TStreamListWriter spilled(out, 3);
+        for (const std::string_view bytes : {"abcde", "", "xy"}) {
+            TOutStream& next = spilled.Next();
+            for (const char c : bytes) {
+                next.Write(std::string_view(&c, 1));
+                next.Spill();
+            }
+        }
+        spilled.Finish();
+        out.Flush();
+        file.Commit();
+        EXPECT_EQ(ReadFile(path), expected) << "window of " << windowSize;
+    }
+
     TStreamList three;
     three.Streams(three.Add()).Write("abcde");
     three.Add();

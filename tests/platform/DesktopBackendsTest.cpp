@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 #include <filesystem>
@@ -295,9 +296,14 @@ TEST_F(DesktopBackendsTest, ARecordedNumberOfAnotherProcessIsNeverEnded) {
     EXPECT_EQ(unrelated.state(), QProcess::Running);
     unrelated.kill();
     unrelated.waitForFinished();
-    std::ifstream starts(home / "runtime/starts");
+    // The stand-in may be seen running before it has written its number down.
     long pid = 0;
-    starts >> pid;
+    for (int waited = 0; pid == 0 && waited < 5000; waited += 20) {
+        std::ifstream starts(home / "runtime/starts");
+        if (!(starts >> pid))
+            QThread::msleep(20);
+    }
+    EXPECT_GT(pid, 0);
     EndStandIn(pid);
 }
 
@@ -317,9 +323,14 @@ TEST_F(DesktopBackendsTest, SwayGetsItsBackgroundThroughItsOwnSocket) {
     const auto names = FreshNames();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(test::ReadFile(home / "runtime/swaymsg"), "output * bg " + names[0] + " center\n");
-    std::ifstream starts(home / "runtime/starts");
+    // The stand-in may be seen running before it has written its number down.
     long pid = 0;
-    starts >> pid;
+    for (int waited = 0; pid == 0 && waited < 5000; waited += 20) {
+        std::ifstream starts(home / "runtime/starts");
+        if (!(starts >> pid))
+            QThread::msleep(20);
+    }
+    EXPECT_GT(pid, 0);
     EndStandIn(pid);
 
     // sway says success, but nothing shows the picture (a file it cannot read).

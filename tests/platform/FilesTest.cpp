@@ -21,6 +21,17 @@ TEST(Files, AtomicWriteReplacesWholeFile) {
     WriteFile(path, "old content");
     WriteFileAtomically(path, "new");
     EXPECT_EQ(ReadFile(path), "new");
+
+    // A file written a part at a time and left before Commit (its writer raised on the
+    // way) changes nothing and leaves no temporary file.
+    {
+        TAtomicFile unfinished(path);
+        unfinished.Append("half of a ");
+    }
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 // A save killed between writing and renaming leaves ".<name>.XXXXXX"; the next save of
