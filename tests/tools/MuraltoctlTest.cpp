@@ -169,6 +169,9 @@ TEST_F(MuraltoctlTest, SettingsGetSetAndList) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_EQ(Ctl({"settings", "get", "Minute"}).out, "45\n");
+    // Each command closes the database, so its write-ahead log is folded back in and the
+    // next start has none to read through.
+    EXPECT_FALSE(std::filesystem::exists(home / "registry.db-wal"));
 }
 
 TEST_F(MuraltoctlTest, GroupsKeepTheirOwnSettingsAndData) {

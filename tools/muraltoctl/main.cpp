@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "core/ProgramState.h"
 #include "platform/Memory.h"
+#include "platform/Registry.h"
 
 #include <QGuiApplication>
 
@@ -46,7 +47,10 @@ int main(int argc, char** argv) {
         muralto::TProgramState state;
         const int status = muraltoctl::Run(args);
         // Everything is written by now: the lists of a large buffer need not be freed
-        // one record at a time on the way out.
+        // one record at a time on the way out. The settings database is closed, though:
+        // closed, it folds its log back in, which the next start would otherwise read
+        // through whole (megabytes, after many commands).
+        muralto::CloseSettingsRegistry();
         std::fflush(nullptr);
         std::_Exit(status);
     } catch (const muraltoctl::UserError& e) {
