@@ -63,6 +63,24 @@ private:
 };
 
 // The buffer a record is registered in, as the record sees it: it can take it out again.
+// A record's handler, kept behind a pointer: records are many and most have none.
+class TRecordEvent {
+public:
+    using Handler = std::function<void(TDataInf&)>;
+    TRecordEvent& operator=(Handler handler) {
+        if (handler)
+            handler_ = std::make_unique<Handler>(std::move(handler));
+        else
+            handler_.reset();
+        return *this;
+    }
+    explicit operator bool() const { return handler_ != nullptr; }
+    void operator()(TDataInf& data) const { (*handler_)(data); }
+
+private:
+    std::unique_ptr<Handler> handler_;
+};
+
 class TRecordOwner {
 public:
     virtual void UnregisterRecord(TDataInf* data) = 0;
@@ -100,7 +118,9 @@ public:
     // Removes the record from the list that holds it and destroys it.
     void Unregister();
 
+    // In an order that leaves no gaps: a record is kept for every registered picture.
     TDataInfRec Data{};
+    int32_t ListIndex = 0;
     TRecordOwner* Owner = nullptr;
     TRecordText WaveFile;
     TRecordText CalenderPattern;
@@ -108,9 +128,8 @@ public:
     TRecordText AnnoDominiPattern;
     TRecordText DrawFileNamePattern;
     TRecordText TextuerFile;
-    int32_t ListIndex = 0;
+    TRecordEvent OnDestroy;
     bool InStock = false; // the design's StockList reference: set while in the stock
-    std::function<void(TDataInf&)> OnDestroy;
 
 private:
     void ReadNames(TMemoryStream& stream, const TDataInfRec& lengths);
