@@ -98,9 +98,10 @@ int TCustomFileBuffer::AddWith(const std::string& fileName, Make&& makeRecord) {
     // A registered name keeps its place whatever the mask says now.
     if (Mask() != "*.*" && !Extention.Accepts(fileName))
         return Files.Contains(fileName) ? Files.IndexOf(fileName) : -1;
-    const auto [index, added] = Files.AddMade(fileName, makeRecord);
+    const TSharedName* held = nullptr;
+    const auto [index, added] = Files.AddMade(fileName, makeRecord, &held);
     if (added)
-        AddRemain(Remain, Files, fileName);
+        Remain.Add(*held);
     return index;
 }
 

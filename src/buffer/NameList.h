@@ -156,21 +156,29 @@ public:
         return AddMade(name, [&](T& made) { made = std::move(object); });
     }
     // As Add, the object made in place: make is given a new entry's value-initialised
-    // object (a present name's is left alone). Should make raise, nothing is added.
-    template <class Make> std::pair<int, bool> AddMade(std::string_view name, Make&& make) {
+    // object (a present name's is left alone). Should make raise, nothing is added. held,
+    // when given, is set to the name as this list holds it, for another list to hold.
+    template <class Make>
+    std::pair<int, bool> AddMade(std::string_view name, Make&& make,
+                                 const TSharedName** held = nullptr) {
         const size_t hash = NameHash(name);
-        if (Entry* present = Lookup(name, hash))
+        if (Entry* present = Lookup(name, hash)) {
+            if (held)
+                *held = &present->name;
             return {PositionOf(present), false};
+        }
         TSharedName shared(name, hash, sizeof(Entry), alignof(Entry));
         void* room = shared.Room(alignof(Entry));
-        return {Place(Made(new (room) Entry{std::move(shared), nextSeq_++}, make)), true};
+        Entry* entry = Made(new (room) Entry{std::move(shared), nextSeq_++}, make);
+        if (held)
+            *held = &entry->name;
+        return {Place(entry), true};
     }
     // As Add, holding a name another list holds.
     std::pair<int, bool> Add(const TSharedName& name, T object = T{}) {
         if (Entry* present = Lookup(name.View(), name.Hash()))
             return {PositionOf(present), false};
-        void* room = ::operator new(sizeof(Entry));
-        Entry* entry = new (room) Entry{name, nextSeq_++, std::move(object)};
+        Entry* entry = new (pool_.Take()) Entry{name, nextSeq_++, std::move(object)};
         return {Place(Made(entry, [](T&) {})), true};
     }
 
@@ -234,6 +242,7 @@ public:
         startsValid_ = 0;
         slots_.clear();
         count_ = 0;
+        pool_.Release();
     }
 
     void Swap(TNameList& other) {
@@ -244,6 +253,7 @@ public:
         slots_.swap(other.slots_);
         std::swap(count_, other.count_);
         std::swap(nextSeq_, other.nextSeq_);
+        std::swap(pool_, other.pool_);
     }
 
     // Switching sorting on orders the names; switching it off keeps the present order and
@@ -313,14 +323,45 @@ private:
     }
 
     // An entry made in its name's block goes with the name's last holder; one beside a
-    // name another list holds goes at once.
-    static void Destroy(Entry* entry) {
+    // name another list holds goes back to the pool at once.
+    void Destroy(Entry* entry) {
         const bool inNameBlock = entry == entry->name.Room(alignof(Entry));
         TSharedName name = std::move(entry->name);
         entry->~Entry();
         if (!inNameBlock)
-            ::operator delete(entry);
+            pool_.Give(entry);
     }
+
+    // The room of entries beside names other lists hold, taken from chunks of many, so
+    // the cycle's list of a large collection is not one allocation per name. Freed room
+    // is kept for the next entry; the chunks go with the list, or when it is cleared.
+    class Pool {
+    public:
+        void* Take() {
+            if (!free_) {
+                auto& chunk = chunks_.emplace_back(std::make_unique<Room[]>(kChunk));
+                for (size_t i = kChunk; i-- > 0;)
+                    Give(&chunk[i]);
+            }
+            Room* room = free_;
+            free_ = room->next;
+            return room;
+        }
+        void Give(void* storage) { free_ = new (storage) Room{free_}; }
+        void Release() {
+            chunks_.clear();
+            free_ = nullptr;
+        }
+
+    private:
+        static constexpr size_t kChunk = 256;
+        union Room {
+            Room* next;
+            alignas(Entry) unsigned char bytes[sizeof(Entry)];
+        };
+        std::vector<std::unique_ptr<Room[]>> chunks_;
+        Room* free_ = nullptr;
+    };
 
     bool Before(const Entry* a, const Entry* b) const {
         return sorted_ ? NameLess(a->name.View(), b->name.View()) : a->seq < b->seq;
@@ -498,6 +539,7 @@ private:
     std::vector<Slot> slots_;
     size_t count_ = 0;
     uint64_t nextSeq_ = 0;
+    Pool pool_;
 };
 
 } // namespace muralto

@@ -120,6 +120,35 @@ TEST(NameListTest, ANameHeldByTwoListsIsKeptOnceAndOutlivesEither) {
     EXPECT_EQ(files.Shared("/pics/two.jpg"), nullptr);
 }
 
+// The entries of a list holding others' names come from chunks: room freed by deletions
+// is taken again, a swap takes the room with the entries, and a cleared list starts anew.
+TEST(NameListTest, EntriesBesideOthersNamesReuseTheirRoom) {
+    TNameList<int> files(true);
+    for (int i = 0; i < 1000; ++i)
+        files.Add("/pics/" + std::to_string(i) + ".jpg", i);
+    TNameList<> remain(false);
+    files.ForEach([&](const TSharedName& name, int) { remain.Add(name); });
+    for (int i = 0; i < 1000; i += 2)
+        ASSERT_TRUE(remain.Remove("/pics/" + std::to_string(i) + ".jpg"));
+    for (int i = 0; i < 1000; i += 4)
+        ASSERT_TRUE(remain.Add(*files.Shared("/pics/" + std::to_string(i) + ".jpg")).second);
+    EXPECT_EQ(remain.Count(), 750);
+    EXPECT_EQ(remain.Name(0), "/pics/1.jpg");
+    EXPECT_EQ(remain.Name(749), "/pics/996.jpg");
+
+    TNameList<> other(false);
+    other.Add(*files.Shared("/pics/7.jpg"));
+    other.Swap(remain);
+    files.Clear();
+    EXPECT_EQ(other.Count(), 750);
+    EXPECT_EQ(other.Name(0), "/pics/1.jpg");
+    EXPECT_TRUE(other.Contains("/pics/996.jpg"));
+    EXPECT_EQ(remain.Names(), (std::vector<std::string>{"/pics/7.jpg"}));
+    other.Clear();
+    EXPECT_TRUE(other.Add(*remain.Shared("/pics/7.jpg")).second);
+    EXPECT_EQ(other.Names(), remain.Names());
+}
+
 // An object is kept in its name's block, yet goes with its entry while another list keeps
 // the name; an object that cannot be made leaves nothing added.
 TEST(NameListTest, AnObjectGoesWithItsEntryAndOneNotMadeAddsNothing) {
