@@ -346,9 +346,12 @@ template <class T> void WriteNameList(TOutStream& out, const TNameList<T>& names
     });
 }
 
-void WriteRecords(TOutStream& out, TDataList& list) {
+// The records of a list; a name without one gets a new record of owner first.
+void WriteRecords(TOutStream& out, TDataList& list, TRecordOwner* owner) {
     TMemoryStream& window = out.Window();
     list.ForEach([&](std::string_view, TRecordSlot& data) {
+        if (!data)
+            data.emplace(owner, InitialDataInfRec());
         data->WriteToStream(window);
         out.Spill();
     });
@@ -615,16 +618,12 @@ std::array<int32_t, 7> TFileBuffer::Statistics() const {
 }
 
 void TFileBuffer::SaveToStream(TOutStream& out) {
-    Files.ForEach([&](std::string_view, TRecordSlot& data) {
-        if (!data)
-            data.emplace(this, InitialDataInfRec());
-    });
     TStreamListWriter writer(out, 8);
-    WriteRecords(writer.Next(), Files);
+    WriteRecords(writer.Next(), Files, this);
     WriteNameList(writer.Next(), Files);
     WriteNameList(writer.Next(), Remain);
     SaveFoldersToStream(writer.Next());
-    WriteRecords(writer.Next(), Stock);
+    WriteRecords(writer.Next(), Stock, this);
     WriteNameList(writer.Next(), Stock);
     TOutStream& current = writer.Next();
     current.WriteInt32(int32_t(CurrentFile.size() + 1));

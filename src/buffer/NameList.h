@@ -84,6 +84,8 @@ public:
     }
     operator std::string_view() const { return View(); }
     size_t Hash() const { return block_ ? block_->hash : NameHash({}); }
+    // Where the name's block lies, for fetching it ahead of reading it; read nothing.
+    const void* Where() const { return block_; }
     // Where the room made with the name starts; null for a name made without.
     void* Room(size_t align) const {
         return block_ && block_->room
@@ -297,16 +299,29 @@ public:
     // read, or a name for another list to hold).
     template <class F> void ForEach(F&& visit) const {
         for (const auto& block : blocks_)
-            for (const Entry* entry : block)
-                visit(entry->name, entry->object);
+            VisitBlock(block, [&](const Entry* entry) { visit(entry->name, entry->object); });
     }
     template <class F> void ForEach(F&& visit) {
         for (auto& block : blocks_)
-            for (Entry* entry : block)
-                visit(entry->name, entry->object);
+            VisitBlock(block, [&](Entry* entry) { visit(entry->name, entry->object); });
     }
 
 private:
+    // The entries of a block in order. Entries lie wherever they were made, which for a
+    // list added to over the years is all over memory: each is fetched a few entries
+    // ahead, and its name's bytes once the entry has come, so a walk rarely waits.
+    template <class E, class F> static void VisitBlock(const std::vector<E*>& block, F&& visit) {
+        constexpr size_t kAhead = 8;
+        const size_t n = block.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                __builtin_prefetch(block[i + kAhead]);
+            if (i + kAhead / 2 < n)
+                __builtin_prefetch(block[i + kAhead / 2]->name.Where());
+            visit(block[i]);
+        }
+    }
+
     // A new entry given its object, then found by the hash; one whose object could not be
     // made is destroyed again.
     template <class Make> Entry* Made(Entry* entry, Make&& make) {
