@@ -32,4 +32,77 @@ void TOutStream::HandOver() {
     window_.Clear(); // keeps its room: the next window reuses the same memory
 }
 
+TWriteBehind::TWriteBehind(TByteSink& sink) : sink_(sink) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+TWriteBehind::~TWriteBehind() {
+    {
+        const std::lock_guard hold(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void TWriteBehind::Run() {
+    std::unique_lock hold(mutex_);
+    for (;;) {
+        changed_.wait(hold, [&] { return stop_ || !queued_.empty(); });
+        if (stop_)
+            return;
+        const std::string& bytes = buffers_[queued_.front()]; // left alone while queued
+        hold.unlock();
+        std::exception_ptr failure;
+        try {
+            sink_.Append(bytes);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        hold.lock();
+        queued_.pop_front(); // the buffer is free again
+        if (failure && !failure_)
+            failure_ = failure;
+        changed_.notify_all();
+    }
+}
+
+void TWriteBehind::RaiseFailure() {
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+void TWriteBehind::WaitForAll(std::unique_lock<std::mutex>& hold) {
+    changed_.wait(hold, [&] { return queued_.empty(); });
+    RaiseFailure();
+}
+
+void TWriteBehind::Append(std::string_view bytes) {
+    std::unique_lock hold(mutex_);
+    RaiseFailure();
+    // The buffer to fill is free once it is no longer queued.
+    const int mine = next_;
+    changed_.wait(hold, [&] {
+        return failure_ || std::find(queued_.begin(), queued_.end(), mine) == queued_.end();
+    });
+    RaiseFailure();
+    hold.unlock();
+    buffers_[mine].assign(bytes);
+    hold.lock();
+    queued_.push_back(mine);
+    next_ = 1 - mine;
+    changed_.notify_all();
+}
+
+void TWriteBehind::Overwrite(uint64_t at, std::string_view bytes) {
+    std::unique_lock hold(mutex_);
+    WaitForAll(hold);
+    sink_.Overwrite(at, bytes);
+}
+
+void TWriteBehind::Finish() {
+    std::unique_lock hold(mutex_);
+    WaitForAll(hold);
+}
+
 } // namespace muralto

@@ -5,8 +5,14 @@
 // written again in place. Without a sink it is the memory stream it was given.
 #include "MemoryStream.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
 
 namespace muralto {
 
@@ -18,6 +24,39 @@ public:
 
 protected:
     ~TByteSink() = default;
+};
+
+// Passes the appends on to another sink from a thread of its own, so the writer makes the
+// next bytes while the last ones are written: each append is copied into one of two
+// buffers, and waits only while both are still being written. An overwrite waits for the
+// appends before it. A failure of the sink is raised by the next call, or by Finish.
+class TWriteBehind : public TByteSink {
+public:
+    explicit TWriteBehind(TByteSink& sink);
+    // Without Finish, what is still queued is dropped.
+    ~TWriteBehind();
+    TWriteBehind(const TWriteBehind&) = delete;
+    TWriteBehind& operator=(const TWriteBehind&) = delete;
+
+    void Append(std::string_view bytes) override;
+    void Overwrite(uint64_t at, std::string_view bytes) override;
+    // Waits until everything appended is in the sink.
+    void Finish();
+
+private:
+    void Run();
+    void WaitForAll(std::unique_lock<std::mutex>& hold);
+    void RaiseFailure();
+
+    TByteSink& sink_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string buffers_[2];
+    std::deque<int> queued_; // buffers waiting for the sink or being written, oldest first
+    bool stop_ = false;
+    std::exception_ptr failure_;
+    int next_ = 0;
+    std::thread thread_;
 };
 
 class TOutStream {

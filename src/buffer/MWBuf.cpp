@@ -293,10 +293,12 @@ void TCustomFileBuffer::LoadFromFile(const std::string& fileName) {
 
 void TCustomFileBuffer::SaveToFile(const std::string& fileName) {
     TAtomicFile file(fileName);
+    TWriteBehind behind(file);
     TMemoryStream window;
-    TOutStream out(window, file, kSaveWindow);
+    TOutStream out(window, behind, kSaveWindow);
     SaveToStream(out);
     out.Flush();
+    behind.Finish();
     file.Commit();
 }
 

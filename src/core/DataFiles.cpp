@@ -163,16 +163,19 @@ void SaveData() {
     PrepareOverwrite(path, kBufferFileName);
     RemoveStaleTemporaries(path);
     {
-        // The three buffers go to the file as they are written, a window at a time.
+        // The three buffers go to the file as they are written, a window at a time,
+        // written out by another thread while the next window is made.
         TAtomicFile file(path);
+        TWriteBehind behind(file);
         TMemoryStream window;
-        TOutStream out(window, file, TCustomFileBuffer::kSaveWindow);
+        TOutStream out(window, behind, TCustomFileBuffer::kSaveWindow);
         TStreamListWriter outer(out, 3);
         wallpapers.SaveToStream(outer.Next());
         WaveBuffer().SaveToStream(outer.Next());
         TextuerBuffer().SaveToStream(outer.Next());
         outer.Finish();
         out.Flush();
+        behind.Finish();
         file.Commit();
     }
     States()[kBufferFileName] = TDataFileState::Loaded;

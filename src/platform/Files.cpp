@@ -177,12 +177,20 @@ void TAtomicFile::Append(const std::vector<std::string_view>& pieces) {
                 continue;
             Fail(errno);
         }
+        appended_ += uint64_t(n);
         size_t written = size_t(n) + skip;
         while (next < pieces.size() && written >= pieces[next].size()) {
             written -= pieces[next].size();
             ++next;
         }
         skip = written;
+    }
+    // A large file starts on its way to the disk while the rest is made, so the wait for
+    // it at Commit is short. Only a hint: a failure here shows again at the fsync.
+    if (appended_ - startedTo_ >= kStartWriteBack) {
+        sync_file_range(fd_, off_t(startedTo_), off_t(appended_ - startedTo_),
+                        SYNC_FILE_RANGE_WRITE);
+        startedTo_ = appended_;
     }
 }
 

@@ -40,10 +40,13 @@ public:
 
 private:
     [[noreturn]] void Fail(int error);
+    static constexpr uint64_t kStartWriteBack = uint64_t(1) << 20;
     std::string path_;
     std::string temp_;
     int mode_;
     int fd_ = -1;
+    uint64_t appended_ = 0;  // bytes written so far
+    uint64_t startedTo_ = 0; // where the disk writing asked for so far ends
 };
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes); // throws FileError

@@ -76,23 +76,28 @@ TEST(StmList, WriterAndFileGiveTheSameBytesAsAStreamSave) {
     // Straight to a file through windows so small that sizes are written again in bytes
     // already in the file, some of them split between the file and the window.
     TempDir dir;
+    // Also through a writing thread, which must keep the sizes after the bytes they follow.
     for (const size_t windowSize : {1, 2, 3, 7}) {
-        const std::string path = dir.Path() + "/spilled.mwf";
-        TAtomicFile file(path);
-        TMemoryStream window;
-        TOutStream out(window, file, windowSize);
-        TStreamListWriter spilled(out, 3);
-        for (const std::string_view bytes : {"abcde", "", "xy"}) {
-            TOutStream& next = spilled.Next();
-            for (const char c : bytes) {
-                next.Write(std::string_view(&c, 1));
-                next.Spill();
+        for (const bool behindIt : {false, true}) {
+            const std::string path = dir.Path() + "/spilled.mwf";
+            TAtomicFile file(path);
+            TWriteBehind behind(file);
+            TMemoryStream window;
+            TOutStream out(window, behindIt ? static_cast<TByteSink&>(behind) : file, windowSize);
+            TStreamListWriter spilled(out, 3);
+            for (const std::string_view bytes : {"abcde", "", "xy"}) {
+                TOutStream& next = spilled.Next();
+                for (const char c : bytes) {
+                    next.Write(std::string_view(&c, 1));
+                    next.Spill();
+                }
             }
+            spilled.Finish();
+            out.Flush();
+            behind.Finish();
+            file.Commit();
+            EXPECT_EQ(ReadFile(path), expected) << "window of " << windowSize << ", " << behindIt;
         }
-        spilled.Finish();
-        out.Flush();
-        file.Commit();
-        EXPECT_EQ(ReadFile(path), expected) << "window of " << windowSize;
     }
 
     TStreamList three;
