@@ -307,9 +307,12 @@ void Registry::WriteValue(RegistryRoot root, const std::string& key, const std::
                           ValueType type, const std::string& data) {
     Transaction transaction(*this);
     const int64_t id = MakeKey(root, key);
+    // A value written again as it is changes nothing, so a save of unchanged settings
+    // leaves the file and its log alone (and waits for no disk).
     Statement write(*this, "INSERT INTO registry_values(key, name, folded, type, data) "
                            "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, folded) "
-                           "DO UPDATE SET type = excluded.type, data = excluded.data");
+                           "DO UPDATE SET type = excluded.type, data = excluded.data "
+                           "WHERE type IS NOT excluded.type OR data IS NOT excluded.data");
     write.Bind(1, id).Bind(2, name).Bind(3, UpperAscii(name)).Bind(4, int64_t(type));
     write.BindBlob(5, data).Step();
     transaction.Commit();
