@@ -12,14 +12,17 @@ MURALTO_HOME=$work/home /usr/bin/time -f "add_seconds %e\nadd_peak_kb %M" \
 MURALTO_HOME=$work/home /usr/bin/time -f "list_seconds %e\nlist_peak_kb %M" \
   "$bin/muraltoctl" buffer list 2>&1 >/dev/null
 # The same registration against find over the same tree (goal: at most twice find's time,
-# the durable save included), each the mean of several runs with a fresh buffer file; and
-# what the waits for the disk (fsync) cost within it.
-hyperfine -N --warmup 1 --runs 8 --export-json "$work/add.json" \
+# the durable save included), each the mean and the median of 20 runs with a fresh buffer
+# file (the median is steadier on a shared machine); and what the waits for the disk
+# (fsync) cost within it.
+hyperfine -N --warmup 1 --runs 20 --export-json "$work/add.json" \
   --prepare "rm -rf $work/home" \
   -n add "env MURALTO_HOME=$work/home $bin/muraltoctl buffer add $work/tree --recursive" \
   -n find "find $work/tree" >/dev/null 2>&1
-python3 -c "import json,sys; r={x['command']:x['mean'] for x in json.load(open(sys.argv[1]))['results']}
-print('add_mean_seconds %.3f\nfind_mean_seconds %.3f\nadd_to_find %.1f' % (r['add'], r['find'], r['add']/r['find']))" \
+python3 -c "import json,sys; r={x['command']:x for x in json.load(open(sys.argv[1]))['results']}
+a, f = r['add'], r['find']
+print('add_mean_seconds %.3f\nfind_mean_seconds %.3f\nadd_to_find %.1f' % (a['mean'], f['mean'], a['mean']/f['mean']))
+print('add_median_seconds %.3f\nfind_median_seconds %.3f\nadd_to_find_median %.1f' % (a['median'], f['median'], a['median']/f['median']))" \
   "$work/add.json"
 rm -rf "$work/home"
 MURALTO_HOME=$work/home strace -f -T -e trace=fsync,fdatasync -o "$work/sync.txt" \
