@@ -42,6 +42,22 @@ TEST_F(MuraltoctlTest, HelpNamesEveryCommand) {
     EXPECT_EQ(version.out.rfind("muraltoctl ", 0), 0u);
 }
 
+// "--help" after a command prints its usage and does nothing else: it is never a path.
+TEST_F(MuraltoctlTest, HelpAfterACommandPrintsItsUsageAlone) {
+    const std::string picture = Picture("a.bmp");
+    for (const auto& [args, usage] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"buffer", "add", "--help"}, "usage: muraltoctl buffer add PATH..."},
+             {{"buffer", "add", picture, "--help"}, "usage: muraltoctl buffer add PATH..."},
+             {{"render", picture, "--help"}, "usage: muraltoctl render PICTURE"},
+             {{"settings", "list", "--help"}, "usage: muraltoctl settings list"}}) {
+        const auto r = Ctl(args);
+        EXPECT_EQ(r.status, 0) << usage;
+        EXPECT_EQ(r.err, "") << usage;
+        EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
+    }
+    EXPECT_EQ(Ctl({"buffer", "list"}).out, "");
+}
+
 TEST_F(MuraltoctlTest, UserErrorsAreOneLineAndStatusOne) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{},

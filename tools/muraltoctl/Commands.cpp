@@ -1013,7 +1013,8 @@ std::string HelpText() {
            "load, reduce, desktop and set-wallpaper use no group's data and refuse --group.\n"
            "\ncommands:\n"
            "  --version\n      print the version\n"
-           "  --help\n      print this text\n";
+           "  --help\n      print this text\n"
+           "  COMMAND --help\n      print the usage of one command\n";
     for (const Command& c : kCommands) {
         out << "  " << c.words;
         if (*c.usage)
@@ -1090,6 +1091,13 @@ int Run(const Arguments& given) {
         }
         if (!match)
             continue;
+        // "COMMAND --help" asks about the command; it must never be taken for a path.
+        const Arguments rest(args.begin() + long(matched), args.end());
+        if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+            std::printf("usage: muraltoctl %s%s%s\n  %s\n", c.words, *c.usage ? " " : "", c.usage,
+                        c.summary);
+            return 0;
+        }
         // These act on a file or the desktop alone, never on a group's data: a group named
         // for them would be silently ignored.
         static const char* const groupless[] = {"load", "reduce", "desktop", "set-wallpaper"};
@@ -1097,7 +1105,7 @@ int Run(const Arguments& given) {
             std::any_of(std::begin(groupless), std::end(groupless),
                         [&](const char* w) { return c.words == std::string(w); }))
             throw UserError(std::string(c.words) + " uses no group's data; leave out --group");
-        return c.run(Arguments(args.begin() + long(matched), args.end()));
+        return c.run(rest);
     }
     throw UserError("unknown command: " + args[0] + "; see muraltoctl --help");
 }
