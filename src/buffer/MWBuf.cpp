@@ -292,14 +292,8 @@ void TCustomFileBuffer::LoadFromFile(const std::string& fileName) {
 }
 
 void TCustomFileBuffer::SaveToFile(const std::string& fileName) {
-    TAtomicFile file(fileName);
-    TWriteBehind behind(file);
-    TMemoryStream window;
-    TOutStream out(window, behind, kSaveWindow);
-    SaveToStream(out);
-    out.Flush();
-    behind.Finish();
-    file.Commit();
+    WriteFileStreamed(
+        fileName, [this](TOutStream& out) { SaveToStream(out); }, kSaveWindow);
 }
 
 void TCustomFileBuffer::LoadNameLists(const std::vector<std::string>& files,

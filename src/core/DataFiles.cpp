@@ -162,22 +162,17 @@ void SaveData() {
     const std::string path = folder + kBufferFileName;
     PrepareOverwrite(path, kBufferFileName);
     RemoveStaleTemporaries(path);
-    {
-        // The three buffers go to the file as they are written, a window at a time,
-        // written out by another thread while the next window is made.
-        TAtomicFile file(path);
-        TWriteBehind behind(file);
-        TMemoryStream window;
-        TOutStream out(window, behind, TCustomFileBuffer::kSaveWindow);
-        TStreamListWriter outer(out, 3);
-        wallpapers.SaveToStream(outer.Next());
-        WaveBuffer().SaveToStream(outer.Next());
-        TextuerBuffer().SaveToStream(outer.Next());
-        outer.Finish();
-        out.Flush();
-        behind.Finish();
-        file.Commit();
-    }
+    // The three buffers go to the file as they are written, a window at a time.
+    WriteFileStreamed(
+        path,
+        [&](TOutStream& out) {
+            TStreamListWriter outer(out, 3);
+            wallpapers.SaveToStream(outer.Next());
+            WaveBuffer().SaveToStream(outer.Next());
+            TextuerBuffer().SaveToStream(outer.Next());
+            outer.Finish();
+        },
+        TCustomFileBuffer::kSaveWindow);
     States()[kBufferFileName] = TDataFileState::Loaded;
     Stamps()[kBufferFileName] = StampOf(path);
     for (const PatternFile& file : PatternFiles()) {

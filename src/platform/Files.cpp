@@ -149,8 +149,8 @@ TAtomicFile::~TAtomicFile() {
 }
 
 void TAtomicFile::Fail(int error) {
-    close(fd_);
-    fd_ = -1;
+    if (fd_ >= 0)
+        close(std::exchange(fd_, -1));
     unlink(temp_.c_str());
     throw FileError(Describe(path_, error));
 }
@@ -219,12 +219,8 @@ void TAtomicFile::Commit() {
                                                          : 0644;
     if (fchmod(fd_, mode) != 0 || fsync(fd_) != 0)
         Fail(errno);
-    const int fd = std::exchange(fd_, -1);
-    if (close(fd) != 0 || rename(temp_.c_str(), path_.c_str()) != 0) {
-        const int error = errno;
-        unlink(temp_.c_str());
-        throw FileError(Describe(path_, error));
-    }
+    if (close(std::exchange(fd_, -1)) != 0 || rename(temp_.c_str(), path_.c_str()) != 0)
+        Fail(errno);
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
@@ -235,6 +231,18 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
                          int mode) {
     TAtomicFile file(path, mode);
     file.Append(pieces);
+    file.Commit();
+}
+
+void WriteFileStreamed(const std::string& path, const std::function<void(TOutStream&)>& write,
+                       size_t windowSize) {
+    TAtomicFile file(path);
+    TWriteBehind behind(file);
+    TMemoryStream window;
+    TOutStream out(window, behind, windowSize);
+    write(out);
+    out.Flush();
+    behind.Finish();
     file.Commit();
 }
 

@@ -4,6 +4,7 @@
 #include "base/OutStream.h"
 #include "platform/LargeBlock.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ private:
     uint64_t startedTo_ = 0; // where the disk writing asked for so far ends
 };
 
+// A file written by write through an output stream, a window of windowSize bytes at a
+// time, each handed to the disk by a thread of its own while the next is made; it takes
+// the old file's place once whole on the disk, as WriteFileAtomically's does.
+void WriteFileStreamed(const std::string& path, const std::function<void(TOutStream&)>& write,
+                       size_t windowSize);                                 // throws FileError
 void WriteFileAtomically(const std::string& path, std::string_view bytes); // throws FileError
 // The same for a file made of pieces, written one after another without joining them.
 // mode: the new file's permissions (-1: those of the file replaced, or 0644).
