@@ -25,16 +25,15 @@ BitmapPtr Wallpaper() {
 }
 
 // Draws the item on a fresh copy of the wallpaper each round; only the drawing is timed.
-template <class List, class Item>
-void TimeDrawing(benchmark::State& state, List& list, Item& item,
-                 const std::string& fileName = {}) {
+template <class Item>
+void TimeDrawing(benchmark::State& state, Item& item, const std::string& fileName = {}) {
     const TChangeContext context = CurrentChangeContext(fileName);
     BitmapPtr picture = Wallpaper();
     for (auto _ : state) {
         state.PauseTiming();
         BitmapPtr work(mtgdi_clone(picture.get()));
         state.ResumeTiming();
-        list.DrawItem(work, &item, context);
+        DrawPattern(work, &item, context);
         benchmark::DoNotOptimize(work.get());
     }
 }
@@ -58,7 +57,7 @@ void BM_Calendar(benchmark::State& state) {
     item.Data.Position = uint8_t(state.range(0) ? 1 : 4);
     item.SetOption(coDrawShadow, true);
     item.Data.AlphaLevel = 64;
-    TimeDrawing(state, list, item);
+    TimeDrawing(state, item);
 }
 BENCHMARK(BM_Calendar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -72,7 +71,7 @@ void BM_Date(benchmark::State& state) {
     item.SetOption(toDrawShadow, true);
     item.SetOption(toAlphaChannel, state.range(0) == 1);
     item.Data.AlphaLevel = 64;
-    TimeDrawing(state, list, item);
+    TimeDrawing(state, item);
 }
 BENCHMARK(BM_Date)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +84,7 @@ void BM_FileName(benchmark::State& state) {
     item.SetOption(toDrawShadow, true);
     item.SetOption(toAlphaChannel, state.range(0) == 1);
     item.Data.AlphaLevel = 64;
-    TimeDrawing(state, list, item, "/home/user/Pictures/2026/海辺の朝 — 北の岬から.jpg");
+    TimeDrawing(state, item, "/home/user/Pictures/2026/海辺の朝 — 北の岬から.jpg");
 }
 BENCHMARK(BM_FileName)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

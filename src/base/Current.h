@@ -34,4 +34,12 @@ private:
     T* previous_;
 };
 
+// An object installed for its own lifetime: the members of the state owners, made in order
+// and installed as they are made, so later ones may use earlier ones.
+template <class T> struct TCurrentObject {
+    TCurrentObject() : installed(object) {}
+    T object;
+    TInstalled<T> installed;
+};
+
 } // namespace muralto

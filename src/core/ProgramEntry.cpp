@@ -9,6 +9,7 @@
 #include "buffer/ExtReg.h"
 #include "buffer/MWBuf.h"
 #include "desktop/DeskTop.h"
+#include "platform/DesktopChoice.h"
 #include "platform/DesktopServices.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
@@ -89,6 +90,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::setApplicationName("Muralto");
     QApplication::setQuitOnLastWindowClosed(false);
     TProgramState state;
+    UseSessionDesktop();
     ParamOption() = TParamOption::FromMain(argc, argv);
     CommandOptions() = ReadCommandOptions(ParamOption());
     DeskTop().SpiFlags = CommandOptions().SpiFlags;

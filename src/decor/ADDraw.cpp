@@ -157,7 +157,7 @@ TRect32 TAnnoDraw::GetBounds() {
     return Renderer().GetBounds(GetText());
 }
 
-void TAnnoList::DrawItem(BitmapPtr& bitmap, TAnnoItem* item, const TChangeContext& context) {
+void DrawPattern(BitmapPtr& bitmap, TAnnoItem* item, const TChangeContext& context) {
     if (item)
         TAnnoDraw(*item, context).Draw(bitmap);
 }

@@ -67,4 +67,7 @@ private:
     TChangeContext context_;
 };
 
+// A pattern of the list drawn for the change's moment; nothing for none.
+void DrawPattern(BitmapPtr& bitmap, TAnnoItem* item, const TChangeContext& context);
+
 } // namespace muralto

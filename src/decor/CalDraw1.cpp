@@ -359,8 +359,7 @@ BitmapPtr TCalenderDraw::RenderStrip(TColor key) {
     return image;
 }
 
-void TCalenderList::DrawItem(BitmapPtr& bitmap, TCalenderItem* item,
-                             const TChangeContext& context) {
+void DrawPattern(BitmapPtr& bitmap, TCalenderItem* item, const TChangeContext& context) {
     if (item)
         TCalenderDraw(*item, context).Draw(bitmap, false);
 }

@@ -66,6 +66,9 @@ private:
     DateParts today_;
 };
 
+// A pattern of the list drawn for the change; nothing for none.
+void DrawPattern(BitmapPtr& bitmap, TCalenderItem* item, const TChangeContext& context);
+
 // Where the strip drawing is also written, as a bitmap beside the program.
 std::string StripBitmapPath();
 

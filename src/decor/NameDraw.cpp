@@ -30,8 +30,7 @@ TRect32 TDrawFileName::GetBounds(const std::string& path) {
     return Renderer().GetBounds(TextOf(path));
 }
 
-void TDrawNameList::DrawItem(BitmapPtr& bitmap, TDrawNameItem* item,
-                             const TChangeContext& context) {
+void DrawPattern(BitmapPtr& bitmap, TDrawNameItem* item, const TChangeContext& context) {
     if (item)
         TDrawFileName(*item, context).Draw(bitmap, context.fileName);
 }

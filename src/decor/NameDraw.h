@@ -22,4 +22,7 @@ private:
     TChangeContext context_;
 };
 
+// A pattern of the list drawn with the change's file name; nothing for none.
+void DrawPattern(BitmapPtr& bitmap, TDrawNameItem* item, const TChangeContext& context);
+
 } // namespace muralto

@@ -371,15 +371,8 @@ int THolidayList::IndexOf(int key) const {
 }
 
 // ---------------------------------------------------------------- the lists
-// Each list's DrawItem is defined beside its drawer (CalDraw1, ADDraw, NameDraw).
 
 TCalenderList::TCalenderList() : holidays_(ProgramFolder() + kHolidayFileName) {}
-
-void TDrawNameList::DrawByName(const std::string& name, BitmapPtr& bitmap,
-                               const TChangeContext& context) {
-    if (!name.empty())
-        DrawItem(bitmap, Find(name), context);
-}
 
 TCalenderList& CalenderList() {
     return Current<TCalenderList>("the calendar patterns");

@@ -261,26 +261,13 @@ private:
     std::vector<uint16_t> keys_;
 };
 
-// The lists that the pipeline draws from implement its small interface as well.
-template <class ItemT> class TDecorList : public TOptionList, public TDecorationList {
+// The lists hold the patterns only: their drawing (TPatternDrawing) is apart, so the
+// programs that only keep the data link no text drawing.
+template <class ItemT> class TDecorList : public TOptionList {
 public:
     ItemT& Item(int index) const { return static_cast<ItemT&>(Items(index)); }
     ItemT& AddItem() { return static_cast<ItemT&>(Add()); }
     ItemT* Find(const std::string& name) const { return static_cast<ItemT*>(FindByName(name)); }
-
-    int IndexOfName(const std::string& name) const override {
-        return TOptionList::IndexOfName(name);
-    }
-    int Count() const override { return TOptionList::Count(); }
-    void DrawByName(const std::string& name, BitmapPtr& bitmap,
-                    const TChangeContext& context) override {
-        DrawItem(bitmap, Find(name), context);
-    }
-    void DrawByIndex(int index, BitmapPtr& bitmap, const TChangeContext& context) override {
-        DrawItem(bitmap, &Item(index), context);
-    }
-    // Nothing for none; otherwise draws on the bitmap in place.
-    virtual void DrawItem(BitmapPtr& bitmap, ItemT* item, const TChangeContext& context) = 0;
 
 protected:
     std::unique_ptr<TOptionItem> NewItem() override { return std::make_unique<ItemT>(*this); }
@@ -293,7 +280,6 @@ public:
     explicit TCalenderList(const std::string& holidayFile) : holidays_(holidayFile) {}
     THolidayList& Holidays() { return holidays_; }
     const THolidayList& Holidays() const { return holidays_; }
-    void DrawItem(BitmapPtr& bitmap, TCalenderItem* item, const TChangeContext& context) override;
 
 protected:
     const char* NameTemplate() const override { return "ｶﾚﾝﾀﾞｰ描画ﾊﾟﾀｰﾝ %d"; }
@@ -303,21 +289,11 @@ private:
 };
 
 class TAnnoList : public TDecorList<TAnnoItem> {
-public:
-    void DrawItem(BitmapPtr& bitmap, TAnnoItem* item, const TChangeContext& context) override;
-
 protected:
     const char* NameTemplate() const override { return "西暦描画ﾊﾟﾀｰﾝ %d"; }
 };
 
 class TDrawNameList : public TDecorList<TDrawNameItem> {
-public:
-    // An empty name draws nothing.
-    void DrawByName(const std::string& name, BitmapPtr& bitmap,
-                    const TChangeContext& context) override;
-    // Draws the context's file name.
-    void DrawItem(BitmapPtr& bitmap, TDrawNameItem* item, const TChangeContext& context) override;
-
 protected:
     const char* NameTemplate() const override { return "ﾌｧｲﾙ名描画ﾊﾟﾀｰﾝ %d"; }
 };

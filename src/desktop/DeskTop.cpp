@@ -15,7 +15,7 @@ const char* const kDesktopKey = "Control Panel\\desktop";
 } // namespace
 
 DesktopGeometry TDeskTop::Geometry() {
-    return Platform().desktop->Geometry();
+    return SessionDesktop().Geometry();
 }
 
 int TDeskTop::GetColorDepth() {
@@ -54,9 +54,9 @@ int TDeskTop::DesktopSize(int kind) {
 bool TDeskTop::DesktopBusy(int kind) {
     switch (kind) {
     case 0:
-        return Platform().desktop->ScreenSaverRunning();
+        return SessionDesktop().ScreenSaverRunning();
     case 1:
-        return Platform().desktop->MaximizedWindowExists();
+        return SessionDesktop().MaximizedWindowExists();
     default:
         return false;
     }
@@ -69,7 +69,7 @@ SetResult TDeskTop::SetWallpaper(const std::string& path) {
         // act does both; any other value sets nothing.
         if (flags < 1 || flags > 3)
             return SetResult::Done();
-        return Platform().desktop->SetWallpaper(path);
+        return SessionDesktop().SetWallpaper(path);
     }
     if (GetWallpaper() != path) {
         try {
@@ -79,7 +79,7 @@ SetResult TDeskTop::SetWallpaper(const std::string& path) {
             // Recording the path is a courtesy; the desktop is still set.
         }
     }
-    return Platform().desktop->SetWallpaper(path);
+    return SessionDesktop().SetWallpaper(path);
 }
 
 TDeskTop& DeskTop() {

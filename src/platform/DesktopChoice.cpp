@@ -4,6 +4,7 @@
 #include "DBusDesktops.h"
 #include "GSettingsDesktop.h"
 #include "Paths.h"
+#include "Services.h"
 #include "Text.h"
 #include "X11Desktop.h"
 
@@ -174,6 +175,10 @@ std::string ChooseDesktopName() {
 
 std::unique_ptr<DesktopBackend> ChooseDesktopBackend() {
     return MakeDesktopBackend(ChooseDesktopName());
+}
+
+void UseSessionDesktop() {
+    Platform().chooseDesktop = &ChooseDesktopBackend;
 }
 
 } // namespace muralto

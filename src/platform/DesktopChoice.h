@@ -18,5 +18,8 @@ std::unique_ptr<DesktopBackend> MakeDesktopBackend(const std::string& name);
 // DESKTOP_SESSION, else "sway" under a wlroots compositor, "x11" with a display, "none".
 std::string ChooseDesktopName();
 std::unique_ptr<DesktopBackend> ChooseDesktopBackend();
+// Has SessionDesktop choose the session's back-end (by ChooseDesktopBackend) when first
+// asked for.
+void UseSessionDesktop();
 
 } // namespace muralto

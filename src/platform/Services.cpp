@@ -1,6 +1,6 @@
 #include "Services.h"
 
-#include "DesktopChoice.h"
+#include <stdexcept>
 
 namespace muralto {
 
@@ -11,7 +11,6 @@ Services MakeConsoleServices() {
     s.clock = std::make_unique<SystemClock>();
     s.keyboard = std::make_unique<FakeKeyboard>();
     s.prompt = std::make_unique<ConsolePrompt>();
-    s.desktop = ChooseDesktopBackend();
     s.sound = std::make_unique<SilentSoundPlayer>();
     return s;
 }
@@ -21,6 +20,16 @@ Services MakeConsoleServices() {
 Services& Platform() {
     static Services services = MakeConsoleServices();
     return services;
+}
+
+DesktopBackend& SessionDesktop() {
+    Services& s = Platform();
+    if (!s.desktop) {
+        if (!s.chooseDesktop)
+            throw std::logic_error("this program has no desktop back-end");
+        s.desktop = s.chooseDesktop();
+    }
+    return *s.desktop;
 }
 
 void UseFakeServices() {

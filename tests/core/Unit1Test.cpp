@@ -15,6 +15,7 @@
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
 #include "decor/OptList.h"
+#include "decor/PatternDrawing.h"
 #include "platform/DateTime.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
@@ -95,7 +96,10 @@ TEST_F(MainFormTest, TheDateHintNamesTheEraAndTheWeekday) {
 // A calendar wallpaper of yesterday is drawn again once today; one without a calendar is
 // not; a redraw that fails is told once, then tried again the next day.
 TEST_F(MainFormTest, ACalendarWallpaperIsRedrawnOnceAfterMidnight) {
-    Pipeline().Decorations = {&DrawNameList(), &AnnoList(), &CalenderList()};
+    TPatternDrawing names(DrawNameList());
+    TPatternDrawing dates(AnnoList());
+    TPatternDrawing calendars(CalenderList());
+    Pipeline().Decorations = {&names, &dates, &calendars};
     CalenderList().AddItem();
     TDataInf& data = *WallpaperBuffer().Data(0);
     data.Data.CalenderType = 2; // a pattern at random: there is one

@@ -776,7 +776,7 @@ int DesktopInfo(const Arguments& args) {
     const DesktopGeometry g = d.Geometry();
     const TTaskBar bar = d.TaskBar();
     const ScreenRect r = bar.Rect();
-    std::printf("backend\t%s\n", Platform().desktop->Name().c_str());
+    std::printf("backend\t%s\n", SessionDesktop().Name().c_str());
     std::printf("screen\t%dx%d\n", g.screen.width, g.screen.height);
     std::printf("work-area\t%d,%d,%d,%d\n", g.workArea.left, g.workArea.top, g.workArea.right,
                 g.workArea.bottom);
@@ -848,7 +848,7 @@ int SetWallpaper(const Arguments& args) {
         throw UserError("no such file: " + file);
     const SetResult result = DeskTop().SetWallpaper(path);
     if (!result.ok)
-        throw UserError(Platform().desktop->Name() + ": " + result.reason);
+        throw UserError(SessionDesktop().Name() + ": " + result.reason);
     if (!result.reason.empty())
         std::fprintf(stderr, "muraltoctl: note: %s\n", result.reason.c_str());
     return 0;

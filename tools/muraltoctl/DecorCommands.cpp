@@ -2,6 +2,7 @@
 
 #include "Support.h"
 #include "compose/MWGraphic.h"
+#include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
 #include "decor/HolidayCalendar.h"
 #include "decor/OptList.h"
@@ -184,7 +185,10 @@ int DrawPattern(const Arguments& args) {
             row[3 * x + 2] = uint8_t(kDesktopColour);
         }
     }
-    dynamic_cast<TDecorationList&>(ListOf(kind)).DrawByName(name, image, context);
+    const TDecorationKind drawn = kind == "calendar" ? dkCalender
+                                  : kind == "date"   ? dkAnnoDomini
+                                                     : dkFileName;
+    Pipeline().Decorations[size_t(drawn)]->DrawByName(name, image, context);
     WritePicture(image.get(), output);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "core/ProgramState.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Memory.h"
 #include "platform/Registry.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         application = std::make_unique<QCoreApplication>(qtArgc, argv);
     try {
         muralto::TProgramState state;
+        muralto::UseSessionDesktop();
         const int status = muraltoctl::Run(args);
         // Everything is written by now: the lists of a large buffer need not be freed
         // one record at a time on the way out. The settings database is closed, though:
