@@ -4,6 +4,7 @@
 #include "IconReader.h"
 #include "JpegCodec.h"
 #include "LayList.h"
+#include "PictureFormats.h"
 #include "Resize32.h"
 #include "base/Errors.h"
 #include "platform/Files.h"
@@ -52,9 +53,12 @@ bool IsJpeg(const uint8_t* head, size_t size) {
 }
 
 std::vector<TPictureFormat>& FormatTable() {
+    const auto& named = kBuiltInPictureExtensions;
+    static_assert(std::size(kBuiltInPictureExtensions) == kBuiltInFormats);
     static std::vector<TPictureFormat> formats = {
-        {"bmp", &ReadBmpFile, &IsBmp}, {"ico", &ReadIcon, &IsIcon},  {"cur", &ReadIcon, &IsIcon},
-        {"jpg", &ReadJpeg, &IsJpeg},   {"jpeg", &ReadJpeg, &IsJpeg},
+        {named[0], &ReadBmpFile, &IsBmp}, {named[1], &ReadIcon, &IsIcon},
+        {named[2], &ReadIcon, &IsIcon},   {named[3], &ReadJpeg, &IsJpeg},
+        {named[4], &ReadJpeg, &IsJpeg},
     };
     return formats;
 }
@@ -115,17 +119,6 @@ void TGraphicServer::LoadFormatsWhenNeeded(void (*load)()) {
 
 void TGraphicServer::UnregisterPluginFormats() {
     FormatTable().resize(kBuiltInFormats);
-}
-
-std::string TGraphicServer::FormatMask() {
-    LoadPendingFormats();
-    std::string mask;
-    for (const TPictureFormat& format : Formats()) {
-        if (!mask.empty())
-            mask += ';';
-        mask += "*." + format.extension;
-    }
-    return mask;
 }
 
 uint8_t TGraphicServer::LoadPicture(const std::string& fileName, BitmapPtr& bitmap,

@@ -48,14 +48,12 @@ public:
     static const std::vector<TPictureFormat>& Formats();
     // Adds a format (an extension already there keeps its reader); for the plug-in host.
     static void RegisterPictureFormat(const std::string& extension, const TPictureFormat& format);
-    // Called once, when a picture's extension is first found without a reader or the mask
-    // is asked for, to register the plug-ins' formats: a change to a JPEG or a bitmap loads
-    // none of them. Null forgets a load not yet made.
+    // Called once, when a picture's extension is first found without a reader, to register
+    // the plug-ins' formats: a change to a JPEG or a bitmap loads none of them. Null
+    // forgets a load not yet made.
     static void LoadFormatsWhenNeeded(void (*load)());
     // Removes the formats of the plug-ins again.
     static void UnregisterPluginFormats();
-    // "*.bmp;..." for the buffers' masks, the plug-ins' formats included.
-    static std::string FormatMask();
 
 private:
     TChangeContext context_;

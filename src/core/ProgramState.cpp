@@ -6,6 +6,7 @@
 #include "decor/OptList.h"
 #include "decor/PatternDrawing.h"
 #include "effects/EffectList.h"
+#include "sources/PluginPictures.h"
 
 namespace muralto {
 
@@ -13,6 +14,7 @@ namespace muralto {
 // pipeline never outlive what they draw from.
 struct TProgramState::Members {
     TDataState data;
+    TPluginFormats pluginFormats;
     TPatternDrawing<TDrawNameList> fileNames{DrawNameList()};
     TPatternDrawing<TAnnoList> dates{AnnoList()};
     TPatternDrawing<TCalenderList> calendars{CalenderList()};

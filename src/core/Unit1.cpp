@@ -27,7 +27,7 @@
 #include "settings/RegBackup.h"
 #include "settings/Users.h"
 #include "sources/LibInfodlg.h"
-#include "sources/SPIs.h"
+#include "sources/PluginPictures.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -433,7 +433,7 @@ TOptionServices OptionServices(TMTOwner* owner) {
     };
     services.Sounds = listOf(WaveBuffer());
     services.Textures = listOf(TextuerBuffer());
-    services.PictureMask = [] { return TGraphicServer::FormatMask(); };
+    services.PictureMask = [] { return PictureFormatMask(LoadPluginHost()); };
     services.OpenFolderMonitor = [](QWidget* parent) {
         TFolderMoniter1 dialog(parent);
         dialog.exec();

@@ -1,7 +1,7 @@
 #pragma once
-// The picture-loader plug-in host: finds and loads "*.spi" plug-ins, keeps them by kind,
-// registers each import plug-in's extensions as picture formats, and reads pictures
-// through them.
+// The picture-loader plug-in host: finds and loads "*.spi" plug-ins, keeps them by kind
+// and collects the extensions of the import plug-ins. Reading pictures through them is
+// PluginPictures' part.
 #include "base/Errors.h"
 #include "compose/Bitmaps.h"
 #include "platform/SharedLibrary.h"
@@ -78,55 +78,42 @@ public:
     // Every import plug-in, those announcing the file's extension first, each group in
     // load order.
     std::vector<TSPI*> FindReaders(const std::string& fileName) const;
+    // The extensions the import plug-ins added, in load order, as they spell them.
+    const std::vector<std::string>& Extensions() const { return extensions_; }
 
     unsigned SearchOptions = (1u << spsSusieDir) | (1u << spsAppDir);
     std::string PluginFolder; // searched as well when not empty
     // Before an extension is registered; answering false keeps it out.
     std::function<bool(TSPI& plugin, const std::string& extension, const std::string& name)>
         OnPictureRegister;
+    // Told of each extension added, and of the plug-ins' unloading: the program's picture
+    // formats follow them.
+    std::function<void(const std::string& extension)> OnFormatAdded;
+    std::function<void()> OnUnloaded;
 
     static TSPIs* Instance();
 
 private:
     void SearchFolder(const std::string& folder, const std::string& pattern);
     std::vector<std::unique_ptr<TSPI>> plugins_;
+    std::vector<std::string> extensions_;
 };
 
 // The registration filter of the program: JPEG, movie and sound extensions are never read
 // through plug-ins.
 bool SPIs1PictureRegister(TSPI& plugin, const std::string& extension, const std::string& name);
 
-// The program's host: made once, searching the folders "SusiePluginLoad" and
-// "PluginFolder" name and always the program folder, whose plug-ins ship with the
-// program; the registration filter installed. Returns the host.
-// The run's host, made and loaded at the first call.
+// The run's host: made and loaded at the first call, searching the folders
+// "SusiePluginLoad" and "PluginFolder" name and always the program folder, whose plug-ins
+// ship with the program; the registration filter installed.
 struct TPictureLoaders {
-    TPictureLoaders() = default;
-    TPictureLoaders(const TPictureLoaders&) = delete;
-    TPictureLoaders& operator=(const TPictureLoaders&) = delete;
-    // A load still waiting for its first picture goes with the run it was for.
-    ~TPictureLoaders();
     std::unique_ptr<TSPIs> host;
 };
-TSPIs& LoadPictureLoaders();
-// The same, put off until a picture of the plug-ins' formats is read or the picture and
-// texture buffers first check a name or list a folder (whose masks then name the
-// plug-ins' formats too): a change to a JPEG or a bitmap loads no plug-in.
-void LoadPictureLoadersWhenNeeded();
-
-// Reads a file through the plug-ins (and the built-in bitmap reader) as a picture of
-// their formats is read: 0 and the bitmap, or an mtgdi error code and the reason.
-// A reading's progress: 0 at the start, 1 to 99 while a plug-in decodes, 100 at the end;
-// answering true stops the reading, which then gives no picture.
-// A plug-in that hands its rows over as it decodes them is read that way, and the picture
-// is made the size the hint asks for on the way; the others are read whole.
-using SpiProgress = std::function<bool(int percent)>;
-int ReadThroughPlugins(const std::string& path, BitmapPtr& bitmap, std::string& why,
-                       TSPI* only = nullptr, const SpiProgress* progress = nullptr,
-                       const TLoadHint& hint = {});
-// The same on a file's bytes already in memory; the path names the file to the plug-ins.
-int ReadBytesThroughPlugins(const std::string& path, std::string_view bytes, BitmapPtr& bitmap,
-                            std::string& why, TSPI* only = nullptr,
-                            const SpiProgress* progress = nullptr, const TLoadHint& hint = {});
+TSPIs& LoadPluginHost();
+// "*.ext;..." of every picture the program reads: the built-in formats, then the host's.
+std::string PictureFormatMask(const TSPIs& host);
+// The picture and texture buffers take that mask, with the run's host loaded when they
+// first check a name or list a folder.
+void UsePictureFormatMask();
 
 } // namespace muralto

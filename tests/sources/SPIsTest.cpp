@@ -1,5 +1,5 @@
 // The plug-in host with our PNG plug-in and a test plug-in of its own.
-#include "sources/SPIs.h"
+#include "sources/PluginPictures.h"
 
 #include "TestSupport.h"
 #include "compose/MWGraphic.h"
@@ -31,6 +31,7 @@ protected:
         host = std::make_unique<TSPIs>();
         host->SearchOptions = 0;
         host->OnPictureRegister = SPIs1PictureRegister;
+        ReadPicturesThrough(*host);
     }
     void TearDown() override {
         host.reset();
@@ -101,7 +102,7 @@ protected:
 TEST_F(SPIsTest, RegistersAnnouncedFormatsButNeverJpeg) {
     host->LoadPlugins(home / "plugins/*.spi");
     ASSERT_EQ(host->Count(), 7);
-    const std::string mask = TGraphicServer::FormatMask();
+    const std::string mask = PictureFormatMask(*host);
     EXPECT_NE(mask.find("*.mag"), std::string::npos);
     EXPECT_NE(mask.find("*.png"), std::string::npos);
     EXPECT_NE(mask.find("*.jxl"), std::string::npos);

@@ -24,7 +24,7 @@
 #include "settings/Options.h"
 #include "settings/QXReg.h"
 #include "settings/RegBackupText.h"
-#include "sources/SPIs.h"
+#include "sources/PluginPictures.h"
 
 #include <unistd.h>
 
