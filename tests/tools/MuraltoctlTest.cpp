@@ -58,6 +58,32 @@ TEST_F(MuraltoctlTest, HelpAfterACommandPrintsItsUsageAlone) {
     EXPECT_EQ(Ctl({"buffer", "list"}).out, "");
 }
 
+// The data commands run in muraltoctl itself; a picture command without the module beside
+// it says so in one line instead of failing somewhere inside.
+TEST_F(MuraltoctlTest, DataCommandsNeedNoPictureModule) {
+    const std::string folder = home / "tool";
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"muraltoctl", "libmtgdi.so"})
+        std::filesystem::copy_file(std::string(MURALTO_PROGRAM_DIR) + "/" + file,
+                                   folder + "/" + file);
+    const std::string picture = Picture("a.bmp");
+    const std::vector<std::string> environment = {"MURALTO_HOME=" + home / "data",
+                                                  "MURALTO_REGISTRY=" + home / "registry.db"};
+    const auto added = RunProgram(folder + "/muraltoctl", {"buffer", "add", picture}, environment);
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "1 added\n");
+    EXPECT_EQ(RunProgram(folder + "/muraltoctl", {"buffer", "list"}, environment)
+                  .out.rfind(picture + "\t", 0),
+              0u);
+    const auto render = RunProgram(folder + "/muraltoctl",
+                                   {"render", picture, "-o", home / "out.bmp"}, environment);
+    EXPECT_EQ(render.status, 1);
+    EXPECT_NE(render.err.find("the picture commands cannot be loaded"), std::string::npos)
+        << render.err;
+    EXPECT_EQ(std::count(render.err.begin(), render.err.end(), '\n'), 1) << render.err;
+    EXPECT_FALSE(std::filesystem::exists(home / "out.bmp"));
+}
+
 TEST_F(MuraltoctlTest, UserErrorsAreOneLineAndStatusOne) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{},

@@ -15,16 +15,18 @@ public:
 using Arguments = std::vector<std::string>;
 
 struct Command {
-    const char* words;   // "buffer list"
-    const char* usage;   // the arguments after the words
-    const char* summary; // one line for --help
-    int (*run)(const Arguments& args);
+    const char* words;                 // "buffer list"
+    const char* usage;                 // the arguments after the words
+    const char* summary;               // one line for --help
+    int (*run)(const Arguments& args); // null where the picture module runs it
 };
 
+// In muraltoctl itself the picture commands have no run: the picture module runs them.
 const std::vector<Command>& Commands();
 std::string HelpText();
+// The options (--group, --at) and the command; the command's exit status.
 int Run(const Arguments& args);
-// Whether the command needs Qt's graphical application (fonts, screens) or only its core.
-bool NeedsGuiApplication(const Arguments& args);
+// Whether the line names a command of the picture module (its usage alone is not one).
+bool RunsInPictureModule(const Arguments& args);
 
 } // namespace muraltoctl

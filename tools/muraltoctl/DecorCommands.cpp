@@ -1,6 +1,6 @@
 #include "DecorCommands.h"
 
-#include "Support.h"
+#include "PictureSupport.h"
 #include "compose/MWGraphic.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
@@ -56,31 +56,10 @@ bool SetPatternValue(const std::string& kind, TOptionItem& item, const std::stri
 
 } // namespace
 
-TDateTime ParseTime(const std::string& text) {
-    DateParts p;
-    char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &p.year, &p.month, &p.day,
-                              &p.hour, &p.minute, &p.second, &tail);
-    const bool valid = (n == 3 || n == 6) && p.year >= 1 && p.year <= 9999 && p.month >= 1 &&
-                       p.month <= 12 && p.day >= 1 && p.day <= DaysInMonth(p.year, p.month) &&
-                       p.hour >= 0 && p.hour < 24 && p.minute >= 0 && p.minute < 60 &&
-                       p.second >= 0 && p.second < 60;
-    if (!valid)
-        throw UserError("--at takes \"YYYY-MM-DD HH:MM:SS\" or YYYY-MM-DD, not " + text);
-    if (n == 3)
-        p.hour = p.minute = p.second = 0;
-    return EncodeDateTime(p);
-}
-
-std::optional<double>& FixedMoment() {
-    static std::optional<double> moment;
-    return moment;
-}
-
 int PatternsList(const Arguments& args) {
     if (args.size() > 1)
         throw UserError(std::string("usage: muraltoctl patterns list [") + kKinds + "]");
-    OpenData();
+    OpenPictureData();
     for (const char* kind : {"calendar", "date", "filename", "effect"}) {
         if (!args.empty() && args[0] != kind) {
             ListOf(args[0]); // an unknown kind is an error
@@ -98,7 +77,7 @@ int PatternsAdd(const Arguments& args) {
         throw UserError(std::string("usage: muraltoctl patterns add ") + kKinds +
                         " [NAME] [KEY=VALUE...]");
     const std::string kind = args[0];
-    OpenData();
+    OpenPictureData();
     TOptionList& list = ListOf(kind);
     TOptionItem& item = list.Add();
     try {
@@ -124,7 +103,7 @@ int PatternsAdd(const Arguments& args) {
 
 int PatternsRemove(const Arguments& args) {
     RequireArguments(args, 2, "patterns remove calendar|date|filename|effect NAME");
-    OpenData();
+    OpenPictureData();
     TOptionList& list = ListOf(args[0]);
     const int index = list.IndexOfName(args[1]);
     if (index < 0)
@@ -164,7 +143,7 @@ int DrawPattern(const Arguments& args) {
     }
     if (words.size() != 2 || output.empty())
         throw UserError(std::string("usage: muraltoctl ") + usage);
-    OpenData();
+    OpenPictureData();
     const TChangeContext context = CommandContext(screen, "", file);
     const std::string& kind = words[0];
     const std::string& name = words[1];

@@ -1,6 +1,6 @@
 #include "ScriptCommands.h"
 
-#include "Support.h"
+#include "PictureSupport.h"
 #include "base/ComponentStream.h"
 #include "platform/Files.h"
 #include "script/RunFile.h"

@@ -1,0 +1,32 @@
+// The entry of the picture module, which muraltoctl loads for the commands that read,
+// render or show pictures or reach the desktop: they run here with Qt's graphical
+// application, its fonts and the desktop back-ends.
+#include "Commands.h"
+#include "Tool.h"
+#include "core/ProgramState.h"
+#include "platform/DesktopChoice.h"
+
+#include <QGuiApplication>
+
+#include <memory>
+
+extern "C" __attribute__((visibility("default"))) int MuraltoctlPictures(int argc, char** argv) {
+    muraltoctl::FilterQtMessages();
+    const muraltoctl::Arguments args(argv + 1, argv + argc);
+    // Text drawing wants the graphical application with its fonts; no window is shown, so
+    // no display is needed. Only a Wayland compositor can tell its screens to a client of
+    // its own: "desktop" asks it there.
+    const bool askCompositor = !args.empty() && args[0] == "desktop" &&
+                               !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                               qEnvironmentVariableIsEmpty("DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", askCompositor ? "wayland" : "offscreen");
+    // Qt would take arguments such as "--plugin" for itself: it sees only the program name.
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
+    return muraltoctl::RunTool(args, [] {
+        auto state = std::make_shared<muralto::TProgramState>();
+        muralto::UseSessionDesktop();
+        return std::shared_ptr<void>(state);
+    });
+}
