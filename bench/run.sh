@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the buffer figures: registering a 100,000-file folder tree with muraltoctl,
-# drawing from a 100,000-file buffer, and saving and loading its buffer file (time and
-# peak memory). Prints one figure per line.
+# drawing from a 100,000-file buffer, the start of a short command, and saving and loading
+# its buffer file (time and peak memory). Prints one figure per line.
 source "$(dirname "$0")/common.sh"
 n=${1:-100000}
 
@@ -29,6 +29,19 @@ MURALTO_HOME=$work/home strace -f -T -e trace=fsync,fdatasync -o "$work/sync.txt
   "$bin/muraltoctl" buffer add "$work/tree" --recursive >/dev/null
 awk -F'<' '/fsync|fdatasync/ { s += $2 } END { printf "durable_save_fsync_ms %.1f\n", s * 1000 }' \
   "$work/sync.txt"
+
+echo "== start of a short command (mean of 40 runs, ms)"
+# A data command runs in muraltoctl itself; format-date loads the picture module with the
+# graphical part of Qt; a program of Qt Core alone (qtpaths6) is the floor.
+qtpaths=$(command -v qtpaths6 || echo /usr/lib/qt6/bin/qtpaths)
+hyperfine -N --warmup 3 --runs 40 --export-json "$work/start.json" \
+  -n version "$bin/muraltoctl --version" \
+  -n settings_get "env MURALTO_HOME=$work/home $bin/muraltoctl settings get Hour" \
+  -n format_date "env MURALTO_HOME=$work/home $bin/muraltoctl format-date yyyy" \
+  -n qt_core_alone "$qtpaths --version" >/dev/null 2>&1
+python3 -c "import json,sys
+for x in json.load(open(sys.argv[1]))['results']: print('start_%s_ms %.1f' % (x['command'], x['mean'] * 1000))" \
+  "$work/start.json"
 
 echo "== save and load of a $n-record buffer file"
 /usr/bin/time -f "roundtrip_peak_kb %M" "$bin/bufferfile_roundtrip" "$n"
