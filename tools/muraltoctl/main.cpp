@@ -19,9 +19,9 @@ const char* const kPictureModule = "muraltoctl-pictures.so";
 int RunPictureModule(int argc, char** argv) {
     const std::string path = muralto::ProgramFolder() + kPictureModule;
     std::string why = "no entry point";
-    // Kept loaded until the process ends: the module ends it.
-    static std::unique_ptr<muralto::SharedLibrary> module;
-    module = muralto::SharedLibrary::Open(path, why);
+    // Never unloaded: what the module made, and the libraries it brought, live until the
+    // process ends.
+    static muralto::SharedLibrary* const module = muralto::SharedLibrary::Open(path, why).release();
     using Entry = int (*)(int, char**);
     const auto entry =
         module ? reinterpret_cast<Entry>(module->Symbol("MuraltoctlPictures")) : nullptr;
