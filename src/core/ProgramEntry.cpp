@@ -15,6 +15,7 @@
 #include "platform/FolderListing.h"
 #include "platform/Memory.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "script/CofComp.h"
@@ -76,19 +77,9 @@ bool RunEarlyScriptPass() {
     return !scripts.empty();
 }
 
-} // namespace
-
-int RunProgram(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(CommandLineHelp().c_str(), stdout);
-            return 0;
-        }
-    GiveBackLargeBlocks(); // the pictures of one change are not kept until the next
-    ChooseDisplayPlatform();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Muralto");
-    QApplication::setQuitOnLastWindowClosed(false);
+// The run, with the application made; everything of the run is saved, closed and gone
+// when it returns.
+int RunWithApplication(int argc, char** argv) {
     TProgramState state;
     UseSessionDesktop();
     ParamOption() = TParamOption::FromMain(argc, argv);
@@ -137,6 +128,28 @@ int RunProgram(int argc, char** argv) {
     if (owner.StartFailed())
         status = 1;
     return status;
+}
+
+} // namespace
+
+int RunProgram(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(CommandLineHelp().c_str(), stdout);
+            return 0;
+        }
+    GiveBackLargeBlocks(); // the pictures of one change are not kept until the next
+    ChooseDisplayPlatform();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Muralto");
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int status = RunWithApplication(argc, argv);
+    // Qt's own teardown is left out: it would load the font configuration only to release
+    // it (a run that drew no text never loaded it), tens of milliseconds of an automatic
+    // change. The settings database is closed, so its log is folded back in.
+    CloseSettingsRegistry();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 } // namespace muralto
