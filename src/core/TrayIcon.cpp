@@ -17,12 +17,18 @@ TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent) {
     if (iconCount >= kMaxIcons)
         throw Exception("タスクトレイにアイコンを登録できません。");
     ++iconCount;
-    icon_ = std::make_unique<QSystemTrayIcon>();
     singleClick_.setSingleShot(true);
     connect(&singleClick_, &QTimer::timeout, this, [this] {
         if (enabled_)
             emit OnClick();
     });
+}
+
+QSystemTrayIcon& TTrayIcon::Shown() {
+    if (icon_)
+        return *icon_;
+    icon_ = std::make_unique<QSystemTrayIcon>(image_);
+    icon_->setToolTip(tip_);
     connect(icon_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
@@ -30,6 +36,8 @@ TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent) {
                 else if (reason == QSystemTrayIcon::DoubleClick)
                     DoubleClicked();
             });
+    ApplyMenu();
+    return *icon_;
 }
 
 TTrayIcon::~TTrayIcon() {
@@ -56,17 +64,21 @@ void TTrayIcon::DoubleClicked() {
 }
 
 void TTrayIcon::SetIcon(const QIcon& icon) {
-    icon_->setIcon(icon);
+    image_ = icon;
+    if (icon_)
+        icon_->setIcon(icon);
 }
 
 void TTrayIcon::SetTipHelp(const QString& tip) {
     tip_ = tip.left(kTipLength);
-    icon_->setToolTip(tip_);
+    if (icon_)
+        icon_->setToolTip(tip_);
 }
 
 void TTrayIcon::SetVisible(bool visible) {
     visible_ = visible;
-    icon_->setVisible(visible);
+    if (visible || icon_)
+        Shown().setVisible(visible);
 }
 
 void TTrayIcon::SetEnabled(bool enabled) {
@@ -87,7 +99,8 @@ void TTrayIcon::SetAutoPopup(bool on) {
 }
 
 void TTrayIcon::ApplyMenu() {
-    icon_->setContextMenu(enabled_ && autoPopup_ ? menu_ : nullptr);
+    if (icon_)
+        icon_->setContextMenu(enabled_ && autoPopup_ ? menu_ : nullptr);
 }
 
 bool TTrayIcon::Available() {

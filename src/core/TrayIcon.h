@@ -2,7 +2,9 @@
 // The notification-area icon. A single click is told only after the double-click time
 // (plus 50 ms) has passed without a second click, so a double click never also counts as
 // a click. The tip is cut to 62 characters. Where no tray exists, or while the panel
-// restarts, Available() says so and the icon waits to be shown again.
+// restarts, Available() says so and the icon waits to be shown again. The notification
+// area is only reached when the icon is first shown: a run that ends without showing it
+// (an automatic change) never connects to the session's bus for it.
 #include <QIcon>
 #include <QObject>
 #include <QTimer>
@@ -50,7 +52,10 @@ signals:
 
 private:
     void ApplyMenu();
+    // The notification area's icon, made with what was set so far.
+    QSystemTrayIcon& Shown();
     std::unique_ptr<QSystemTrayIcon> icon_;
+    QIcon image_;
     QTimer singleClick_;
     QMenu* menu_ = nullptr;
     QString tip_;
