@@ -25,18 +25,6 @@
 namespace muralto {
 
 namespace {
-
-std::string Folded(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
-} // namespace
-
-namespace {
 const size_t kBuiltInFormats = 5;
 
 bool IsBmp(const uint8_t* head, size_t size) {
@@ -106,7 +94,7 @@ const std::vector<TPictureFormat>& TGraphicServer::Formats() {
 
 void TGraphicServer::RegisterPictureFormat(const std::string& extension,
                                            const TPictureFormat& format) {
-    const std::string lower = Folded(extension);
+    const std::string lower = LowerAscii(extension);
     for (const TPictureFormat& f : FormatTable())
         if (f.extension == lower)
             return;

@@ -108,6 +108,14 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
 int CompareTextAscii(std::string_view a, std::string_view b) {
     // Paths share long prefixes: skip the equal bytes quickly, then fold from there.
     const size_t n = a.size() < b.size() ? a.size() : b.size();

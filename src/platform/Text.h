@@ -19,6 +19,7 @@ std::string StoredName(std::string_view bytes);
 
 char FoldAscii(char c);
 std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
 bool SameTextAscii(std::string_view a, std::string_view b);
 // Negative, zero or positive like strcmp, ignoring ASCII case.
 int CompareTextAscii(std::string_view a, std::string_view b);

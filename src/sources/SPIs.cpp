@@ -296,9 +296,7 @@ std::string PictureFormatMask(const TSPIs& host) {
     std::vector<std::string> extensions(std::begin(kBuiltInPictureExtensions),
                                         std::end(kBuiltInPictureExtensions));
     for (const std::string& added : host.Extensions()) {
-        std::string folded = added;
-        for (char& c : folded)
-            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        const std::string folded = LowerAscii(added);
         if (std::find(extensions.begin(), extensions.end(), folded) == extensions.end())
             extensions.push_back(folded);
     }

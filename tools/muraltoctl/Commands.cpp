@@ -6,7 +6,6 @@
 #include "buffer/DataInfKeys.h"
 #include "decor/OptListKeys.h"
 #include "platform/Services.h"
-#include "settings/DateFormat.h"
 
 #ifdef MURALTOCTL_PICTURES
 #include "DecorCommands.h"

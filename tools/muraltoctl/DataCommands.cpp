@@ -16,7 +16,6 @@
 #include "settings/Options.h"
 #include "settings/QXReg.h"
 #include "settings/RegBackupText.h"
-#include "sources/SPIs.h"
 
 #include <unistd.h>
 
