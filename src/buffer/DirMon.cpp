@@ -112,17 +112,37 @@ void TMonitoring::SetActive(bool active) {
             f->SetActive(true);
     }
     watcher_->Changed(); // drop what came before
-    if (active) {
-        if (!timer_ && QCoreApplication::instance()) {
-            timer_ = std::make_unique<QTimer>();
-            timer_->setInterval(interval_);
-            QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
-        }
-        if (timer_)
-            timer_->start();
-    } else if (timer_) {
+    if (active)
+        StartTimer();
+    else if (timer_)
         timer_->stop();
+}
+
+void TMonitoring::SetResting(bool resting) {
+    if (resting == resting_)
+        return;
+    resting_ = resting;
+    if (resting) {
+        if (timer_)
+            timer_->stop();
+    } else if (active_) {
+        StartTimer();
+        // What changed during the rest is told at once, not an interval later.
+        if (timer_)
+            QTimer::singleShot(0, timer_.get(), [this] { Poll(); });
     }
+}
+
+void TMonitoring::StartTimer() {
+    if (resting_)
+        return;
+    if (!timer_ && QCoreApplication::instance()) {
+        timer_ = std::make_unique<QTimer>();
+        timer_->setInterval(interval_);
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
+    }
+    if (timer_)
+        timer_->start();
 }
 
 void TMonitoring::SetWatchSubTree(bool on) {
@@ -150,7 +170,7 @@ void TMonitoring::SetInterval(int milliseconds) {
 }
 
 void TMonitoring::Poll() {
-    if (folders_.empty())
+    if (folders_.empty() || resting_)
         return;
     const std::set<int> changed = watcher_->Changed();
     if (changed.empty())

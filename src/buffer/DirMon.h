@@ -70,6 +70,10 @@ public:
 
     void SetActive(bool active);
     bool Active() const { return active_; }
+    // While resting (a dialog of the program is open) nothing is reported; what changed
+    // meanwhile is kept and reported soon after the rest ends.
+    void SetResting(bool resting);
+    bool Resting() const { return resting_; }
     void SetWatchSubTree(bool on);
     bool WatchSubTree() const { return subTree_; }
     void SetFilter(uint8_t filter);
@@ -87,7 +91,9 @@ private:
     std::vector<std::unique_ptr<TDirMon>> folders_;
     std::unique_ptr<FolderWatcher> watcher_;
     std::unique_ptr<QTimer> timer_;
+    void StartTimer();
     bool active_ = false;
+    bool resting_ = false;
     bool subTree_ = false;
     uint8_t filter_ = kAllButSecurity;
     int interval_ = 1000;

@@ -390,14 +390,26 @@ bool TChangePipeline::MakeWallpaper(const std::string& fileName, int mode) {
     }
 }
 
-void TChangePipeline::ChangeWallpaper(bool guarded) {
+bool TChangePipeline::ChangeWallpaper(bool guarded, std::string* why) {
+    std::string reason;
     try {
         if (guarded && DesktopBusy())
-            return;
-        MakeWallpaper(WallpaperBuffer().GetNext(), cmChange);
-    } catch (...) {
+            reason = "a screen saver runs or a window is maximised";
+        else if (MakeWallpaper(WallpaperBuffer().GetNext(), cmChange))
+            return true;
+        else
+            reason = "no registered picture could be shown";
+    } catch (const EAbort&) {
+        reason = "the change was cancelled";
+    } catch (const std::exception& e) {
         // A change that fails is dropped; the next tick tries again.
+        reason = e.what();
+    } catch (...) {
+        reason = "the change failed";
     }
+    if (why)
+        *why = reason;
+    return false;
 }
 
 TChangePipeline& Pipeline() {

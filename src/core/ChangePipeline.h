@@ -25,8 +25,9 @@ public:
     // tried, always in the caller's mode. True when a wallpaper was made.
     bool MakeWallpaper(const std::string& fileName, int mode);
     // The timer's, tray's and command's change: never raises. Guarded, it does nothing
-    // while a screen saver runs or a window is maximised, when the options say so.
-    void ChangeWallpaper(bool guarded);
+    // while a screen saver runs or a window is maximised, when the options say so. True
+    // when a wallpaper was made; why, when given, is told why not.
+    bool ChangeWallpaper(bool guarded, std::string* why = nullptr);
 
     // Builds the finished wallpaper bitmap of one picture with the given attributes (the
     // load and shaping steps, decorations and effects). False when the picture could not

@@ -109,21 +109,56 @@ void ResetDataFileStates() {
     Stamps().clear();
 }
 
-TDataLock::TDataLock() : lock_(std::make_unique<FileLock>(PrepareDataFolder() + ".muralto-lock")) {}
+namespace {
 
-TDataLock::~TDataLock() = default;
+// The process's one hold of the data lock and how many TDataLocks share it.
+struct HeldDataLock {
+    std::unique_ptr<FileLock> lock;
+    int depth = 0;
+};
+HeldDataLock& Held() {
+    // Never destroyed: a lock held by a static of a command lives until the process ends,
+    // and the process's end releases it.
+    static HeldDataLock& held = *new HeldDataLock;
+    return held;
+}
 
-bool ReloadDataIfChanged() {
+} // namespace
+
+TDataLock::TDataLock() {
+    HeldDataLock& held = Held();
+    if (held.depth == 0) {
+        held.lock = std::make_unique<FileLock>(PrepareDataFolder() + ".muralto-lock");
+        outermost_ = true;
+    }
+    ++held.depth;
+}
+
+TDataLock::~TDataLock() {
+    HeldDataLock& held = Held();
+    if (--held.depth == 0)
+        held.lock.reset();
+}
+
+int TDataLock::Depth() {
+    return Held().depth;
+}
+
+bool DataChangedElsewhere() {
     const std::string folder = Setting().DataFolder();
-    bool changed = false;
     std::vector<const char*> fileNames = {kBufferFileName};
     for (const PatternFile& file : PatternFiles())
         fileNames.push_back(file.fileName);
     for (const char* fileName : fileNames) {
         const auto known = Stamps().find(fileName);
-        changed =
-            changed || known == Stamps().end() || !(known->second == StampOf(folder + fileName));
+        if (known == Stamps().end() || !(known->second == StampOf(folder + fileName)))
+            return true;
     }
+    return false;
+}
+
+bool ReloadDataIfChanged() {
+    const bool changed = DataChangedElsewhere();
     if (changed)
         LoadData();
     return changed;

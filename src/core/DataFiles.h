@@ -31,29 +31,42 @@ void SaveData();
 
 // The group's data held for one read-modify-write: other processes' writers of the same
 // group wait until it ends. Every writer loads (or reloads, see below), changes and saves
-// inside one, so no process undoes another's change.
+// inside one, so no process undoes another's change. The lock is held once per process and
+// counted: a change made while one is held (a folder's new pictures registered while a
+// dialog or a start-up script holds the data) joins the outer one instead of waiting for
+// itself. Taken on the main thread only.
 class TDataLock {
 public:
     TDataLock();
     ~TDataLock();
     TDataLock(const TDataLock&) = delete;
     TDataLock& operator=(const TDataLock&) = delete;
+    // The first of the process: the one that reloads and saves.
+    bool Outermost() const { return outermost_; }
+    // How many are held now by this process.
+    static int Depth();
 
 private:
-    std::unique_ptr<FileLock> lock_;
+    bool outermost_ = false;
 };
 
 // Loads the data again when another process saved a data file since this one read or
 // wrote it; true when it did. Call it holding a TDataLock, before changing anything.
 bool ReloadDataIfChanged();
+// Whether another process saved a data file since this one read or wrote it: a look at the
+// files' stamps alone, without the lock, cheap enough for every timer tick.
+bool DataChangedElsewhere();
 
 // One change of the group's data by the running program: locked, made on what is on disk
-// now, and saved before another process may write.
+// now, and saved before another process may write. Inside another change it is part of
+// that one, which saves it.
 template <class Change> void ChangeData(Change&& change) {
     TDataLock lock;
-    ReloadDataIfChanged();
+    if (lock.Outermost())
+        ReloadDataIfChanged();
     change();
-    SaveData();
+    if (lock.Outermost())
+        SaveData();
 }
 
 TDataFileState DataFileState(const std::string& fileName);

@@ -11,12 +11,14 @@
 #include "desktop/DeskTop.h"
 #include "platform/DesktopChoice.h"
 #include "platform/DesktopServices.h"
+#include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
+#include "platform/Signals.h"
 #include "platform/SingleInstance.h"
 #include "script/CofComp.h"
 #include "settings/Options.h"
@@ -41,13 +43,6 @@ TMTOwner* runningOwner = nullptr;
 void SaveWhenDisplayLost() {
     if (runningOwner)
         runningOwner->SaveWithoutDisplay();
-}
-
-// Without a display the program runs on Qt's off-screen platform.
-void ChooseDisplayPlatform() {
-    if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty() &&
-        Environment("QT_QPA_PLATFORM").empty())
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 // The scripts of "/COF" (when the file exists) and then "/LIB" (when it is a launcher of
@@ -121,7 +116,8 @@ int RunWithApplication(int argc, char** argv) {
     static const bool saveRegistered = std::atexit(SaveWhenDisplayLost) == 0;
     (void)saveRegistered;
     owner.FormCreate();
-    int status = owner.Terminated() ? 0 : QApplication::exec();
+    // A signal that came before the loop runs ends the run as one during it would.
+    int status = owner.Terminated() || TerminationRequested() ? 0 : QApplication::exec();
     owner.FormCloseQuery();
     owner.FormDestroy();
     runningOwner = nullptr;
@@ -139,7 +135,12 @@ int RunProgram(int argc, char** argv) {
             return 0;
         }
     GiveBackLargeBlocks(); // the pictures of one change are not kept until the next
-    ChooseDisplayPlatform();
+    // Without a display named the program runs on Qt's off-screen platform; a display
+    // named that cannot be opened ends it here, before anything was read or written.
+    if (const std::string why = PrepareDisplayPlatform(); !why.empty()) {
+        std::fprintf(stderr, "muralto: no display could be opened: %s\n", why.c_str());
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Muralto");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -69,9 +69,14 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Set once the run was asked to end: a wait of the start-up that the request ended (every
+// nested loop ends with the main one) is then no cancel.
+bool endRequested = false;
+
 // Ends the event loop without closing the windows first (as quit() would): the bar's
 // place and visibility are stored from what the user left.
 void EndRun() {
+    endRequested = true;
     QCoreApplication::exit(0);
 }
 
@@ -131,7 +136,9 @@ TMTOwner::TMTOwner(InstanceWindow& window, QWidget* parent)
 
     // A second start brings the bar to the front.
     connect(&window, &InstanceWindow::Activated, this, &TMTOwner::TrayIcon1DblClick);
-    connect(&window, &InstanceWindow::CommandReceived, this, &TMTOwner::RunInstanceCommand);
+    connect(
+        &window, &InstanceWindow::CommandReceived, this,
+        [this](const QString& command, QString* answer) { RunInstanceCommand(command, answer); });
     QuitOnTerminationSignals(this, [] { EndRun(); });
 }
 
@@ -286,6 +293,8 @@ void TMTOwner::EndModal() {
 
 void TMTOwner::SetBackgroundActive(bool active) {
     tray_->SetEnabled(active);
+    // A folder's new pictures wait too: they are registered when the dialog has closed.
+    WallpaperBuffer().Monitoring.SetResting(!active);
     if (active) {
         ApplyTimerSettings();
         timer2_.start();
@@ -554,25 +563,41 @@ void TMTOwner::DisplayChanged() {
     }
 }
 
-void TMTOwner::RunInstanceCommand(const QString& command) {
+void TMTOwner::RunInstanceCommand(const QString& command, QString* answer) {
+    std::string told = "ok";
     if (command == "quit") {
         EndRun();
     } else if (command == "show") {
         TrayIcon1DblClick();
     } else if (command == "next") {
         // As a click on the tray icon, but never an error box: the caller is a script.
-        if (modalDepth_ > 0)
-            return;
-        try {
-            ChangeData([] { Pipeline().ChangeWallpaper(true); });
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "muralto: %s\n", e.what());
+        if (modalDepth_ > 0) {
+            told = "busy a window of Muralto is open";
+        } else {
+            try {
+                std::string why;
+                ChangeData([&] {
+                    if (!Pipeline().ChangeWallpaper(true, &why))
+                        told = "failed " + why;
+                });
+            } catch (const std::exception& e) {
+                told = std::string("failed ") + e.what();
+                std::fprintf(stderr, "muralto: %s\n", e.what());
+            }
         }
     }
+    if (answer)
+        *answer = QString::fromStdString(told);
 }
 
 bool TMTOwner::AutoExit() const {
     return CommandOptions().AutoExit || Setting().SystemBool(sbAutoExit);
+}
+
+bool TMTOwner::EndRequested() {
+    if (TerminationRequested() || endRequested)
+        terminated_ = true;
+    return terminated_;
 }
 
 void TMTOwner::FormCreate() {
@@ -598,6 +623,11 @@ void TMTOwner::ApplyTimerSettings() {
 
 void TMTOwner::Timer1Timer() {
     ++ticks_;
+    if (Setting().RefreshIfChangedElsewhere()) {
+        ApplyTimerSettings();
+        if (!timer1_.isActive())
+            return;
+    }
     const TSetting& s = Setting();
     if (ticks_ < s.Hour * 60 + s.Minute)
         return;
@@ -613,7 +643,23 @@ void TMTOwner::Timer1Timer() {
         timer1_.start();
 }
 
+void TMTOwner::TakeOutsideChanges() {
+    // Settings: a change counter of the database, read without a lock.
+    if (Setting().RefreshIfChangedElsewhere())
+        ApplyTimerSettings();
+    // Buffers and patterns: their files' stamps; reloaded under the lock.
+    if (DataChangedElsewhere() && TDataLock::Depth() == 0) {
+        try {
+            TDataLock lock;
+            ReloadDataIfChanged();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "muralto: %s\n", e.what());
+        }
+    }
+}
+
 void TMTOwner::Timer2Timer() {
+    TakeOutsideChanges();
     dateHint_ = DateHintOf(Platform().clock->Now());
     grip_->setToolTip(QString::fromStdString(dateHint_));
     tray_->SetTipHelp(QString::fromStdString(dateHint_));
@@ -780,6 +826,8 @@ void TMTOwner::RunFormCreate() {
     } else if (!autoExit) {
         TSplashEx::ShowSplash(!options.NoStartupWindows);
     }
+    if (EndRequested())
+        return;
 
     LoadPictureLoadersWhenNeeded();
     RebuildWindow();
@@ -794,9 +842,16 @@ void TMTOwner::RunFormCreate() {
     };
 
     RunStartupScript();
+    if (EndRequested())
+        return;
 
     const bool changeAtStart = s.SystemBool(sbChangeAtStartup) || options.ChangeAtStart;
-    if (autoExit && AutoExitCountdown()) {
+    // The countdown ended by a signal (a logout) is no cancel: the run ends without its
+    // change.
+    const bool countedDown = autoExit && AutoExitCountdown();
+    if (EndRequested())
+        return;
+    if (countedDown) {
         terminated_ = true;
         if (!Platform().keyboard->ShiftHeld()) {
             if (changeAtStart) {
@@ -845,6 +900,8 @@ void TMTOwner::RunFormCreate() {
         }
     }
     TSplashEx::CloseSplash();
+    if (EndRequested())
+        return;
     tray_->SetAutoPopup(true);
     // The resident run: the change timer as the settings say, the housekeeping timer always.
     dateHint_ = DateHintOf(Platform().clock->Now());

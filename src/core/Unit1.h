@@ -49,6 +49,8 @@ public:
     void Timer1Timer();
     // The housekeeping tick, every 3 s: the date hint, the calendar redraw after midnight.
     void Timer2Timer();
+    // Settings, buffers and patterns another process (muraltoctl) saved are taken in.
+    void TakeOutsideChanges();
     // A calendar wallpaper of an earlier day is drawn again for today (with "/CH", a new
     // picture when the last one is gone); a redraw that fails is told once, then tried
     // again the next day or after the next change.
@@ -100,8 +102,9 @@ public:
     // The screen changed size or a monitor came or went: the last wallpaper is drawn again
     // for the new size ("/DC": a new picture when there is no last one).
     void DisplayChanged();
-    // A command line from another process ("next", "show", "quit").
-    void RunInstanceCommand(const QString& command);
+    // A command line from another process ("next", "show", "quit"); answer is told what
+    // came of it ("ok", "busy WHY", "failed WHY").
+    void RunInstanceCommand(const QString& command, QString* answer = nullptr);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -122,6 +125,9 @@ private:
     template <class Dialog> void RunModal(Dialog&& dialog);
 
     bool AutoExit() const;
+    // A termination signal or "quit" arrived during the start-up: the run ends (saved)
+    // instead of going on. True when it did.
+    bool EndRequested();
     bool terminated_ = false;
     bool startFailed_ = false;
     bool destroyed_ = false;

@@ -3,6 +3,8 @@
 #include "Paths.h"
 
 #include "FolderListing.h"
+#include "Signals.h"
+#include "base/Errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -281,16 +284,41 @@ void RemoveStaleTemporaries(const std::string& path) {
     }
 }
 
-FileLock::FileLock(const std::string& lockFile) {
+FileLock::FileLock(const std::string& lockFile, int waitMilliseconds) {
     fd_ = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
         throw FileError(Describe(lockFile, errno));
-    while (flock(fd_, LOCK_EX) != 0)
-        if (errno != EINTR) {
-            const int error = errno;
+    // Polled rather than blocking, so the wait is bounded and a signal ends it.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    int pause = 1;
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR) {
             close(fd_);
             throw FileError(Describe(lockFile, error));
         }
+        if (TerminationRequested()) {
+            close(fd_);
+            throw EAbort();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            char holder[32] = {};
+            [[maybe_unused]] const ssize_t n = pread(fd_, holder, sizeof holder - 1, 0);
+            close(fd_);
+            const long pid = std::strtol(holder, nullptr, 10);
+            throw FileError(lockFile + ": held by " +
+                            (pid > 0 ? "process " + std::to_string(pid) : "another process") +
+                            " for over " + std::to_string(waitMilliseconds / 1000) +
+                            " s (a window of Muralto left open?); nothing was changed");
+        }
+        usleep(useconds_t(pause) * 1000);
+        pause = std::min(pause * 2, 50);
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd_, 0) == 0) {
+        [[maybe_unused]] const ssize_t n = pwrite(fd_, pid.data(), pid.size(), 0);
+    }
 }
 
 FileLock::~FileLock() {

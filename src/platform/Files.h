@@ -70,10 +70,14 @@ bool RemoveFile(const std::string& path);
 void RemoveStaleTemporaries(const std::string& path);
 
 // An exclusive advisory lock on a lock file of ours, held while the object lives; other
-// processes taking the same lock wait. Throws FileError when the file cannot be made.
+// processes taking the same lock wait, at most waitMilliseconds. The holder's process id
+// is written into the file, so one that waited in vain can say who holds it. Throws
+// FileError when the file cannot be made or the time ran out, and EAbort when a
+// termination signal came meanwhile.
 class FileLock {
 public:
-    explicit FileLock(const std::string& lockFile);
+    static constexpr int kDefaultWaitMs = 30000;
+    explicit FileLock(const std::string& lockFile, int waitMilliseconds = kDefaultWaitMs);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -157,6 +157,11 @@ Registry::Registry(const std::string& path) : path_(path) {
     }
 }
 
+int64_t Registry::DataVersion() {
+    Statement version(*this, "PRAGMA data_version");
+    return version.Step() ? version.Int(0) : 0;
+}
+
 int Registry::SchemaVersion() {
     Statement version(*this, "PRAGMA user_version");
     return version.Step() ? int(version.Int(0)) : 0;

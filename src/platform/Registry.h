@@ -60,6 +60,9 @@ public:
                       int32_t value);
     bool DeleteValue(RegistryRoot root, const std::string& key, const std::string& name);
     std::vector<RegistryValue> Values(RegistryRoot root, const std::string& key);
+    // A number that changes when another connection (another process) commits a change to
+    // the database, and only then: a cheap look whether to read anything again.
+    int64_t DataVersion();
 
     // Everything between construction and Commit is one transaction; without Commit it
     // is rolled back. Transactions nest: only the outermost one commits.

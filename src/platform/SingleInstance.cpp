@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "Files.h"
 #include "Paths.h"
 
 #include <QSocketNotifier>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -219,15 +221,85 @@ void InstanceWindow::Read(int fd) {
     }
     for (const std::string& raw : lines) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (line == "2146")
+        if (line == "2146") {
             emit Activated();
-        else if (line == "next" || line == "quit" || line == "show")
-            emit CommandReceived(line);
+        } else if (line == "next" || line == "quit" || line == "show") {
+            QString answer = "ok";
+            emit CommandReceived(line, &answer);
+            // A sender that no longer waits loses its answer, nothing else.
+            if (!closing) {
+                const std::string bytes = answer.simplified().toStdString() + "\n";
+                [[maybe_unused]] const ssize_t n =
+                    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        }
     }
 }
 
 bool SendToRunningInstance(const std::string& command, int waitMilliseconds) {
     return SendToRunning(command + "\n", waitMilliseconds);
+}
+
+InstanceAnswer AskRunningInstance(const std::string& command, int connectMilliseconds,
+                                  int answerMilliseconds) {
+    InstanceAnswer result;
+    const int fd = ConnectToRunning(connectMilliseconds);
+    if (fd < 0)
+        return result;
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
+        result.process = peer.pid;
+    const std::string line = command + "\n";
+    result.reached = WaitFor(fd, POLLOUT, connectMilliseconds) &&
+                     send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(answerMilliseconds);
+    std::string received;
+    while (result.reached && received.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !WaitFor(fd, POLLIN, int(left.count())))
+            break;
+        char buffer[256];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN)))
+            break;
+        if (n > 0)
+            received.append(buffer, size_t(n));
+    }
+    close(fd);
+    if (const size_t end = received.find('\n'); end != std::string::npos) {
+        result.answered = true;
+        result.text = received.substr(0, end);
+    }
+    return result;
+}
+
+namespace {
+
+bool ProcessRuns(long process) {
+    if (kill(pid_t(process), 0) != 0 && errno == ESRCH)
+        return false;
+    // An ended child its parent has not waited for yet is a zombie: it runs no more.
+    const std::string stat = ReadFileHead("/proc/" + std::to_string(process) + "/stat", 256);
+    const size_t nameEnd = stat.rfind(')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() || stat[nameEnd + 2] != 'Z';
+}
+
+} // namespace
+
+bool WaitForProcessEnd(long process, int waitMilliseconds) {
+    if (process <= 0)
+        return true;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    while (ProcessRuns(process)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        usleep(20000);
+    }
+    return true;
 }
 
 bool SignalRunningInstance(int waitMilliseconds, bool activate) {

@@ -35,8 +35,9 @@ public:
 signals:
     void Activated();
     // "next" (change now, as a tray click would), "show" (the bar to the front) or "quit"
-    // (save and end).
-    void CommandReceived(const QString& command);
+    // (save and end). The handler may set the answer sent back to the sender, one line:
+    // "ok" unless it says otherwise ("busy WHY", "failed WHY").
+    void CommandReceived(const QString& command, QString* answer);
 
 private:
     void Accept();
@@ -51,6 +52,20 @@ private:
 bool SignalRunningInstance(int waitMilliseconds, bool activate = true);
 // Sends a command line to the running program; false when none answered.
 bool SendToRunningInstance(const std::string& command, int waitMilliseconds);
+
+// A command sent to the running program and what came back.
+struct InstanceAnswer {
+    bool reached = false;  // a running program's socket took the command
+    bool answered = false; // and it answered within the time
+    std::string text;      // its answer line, without the line end
+    long process = 0;      // the running program's process id (0 when unknown)
+};
+// Sends a command line and waits up to answerMilliseconds for the answer.
+InstanceAnswer AskRunningInstance(const std::string& command, int connectMilliseconds,
+                                  int answerMilliseconds);
+// Waits until the process has ended (a zombie counts as ended); false when it still runs
+// after waitMilliseconds.
+bool WaitForProcessEnd(long process, int waitMilliseconds);
 
 std::string RuntimeFolder();
 

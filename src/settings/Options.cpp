@@ -576,6 +576,7 @@ void TSetting::Load() {
     SetProcLevel(stored);
     DeskTop().SetCalculation(Calculation == 1 ? ctWorkArea : ctScreen);
     transaction.Commit();
+    SeenDataVersion = SettingsRegistry().DataVersion();
 }
 
 void TSetting::LoadUsers() {
@@ -674,6 +675,17 @@ void TSetting::Refresh() {
     }
     DeskTop().SetCalculation(Calculation == 1 ? ctWorkArea : ctScreen);
     transaction.Commit();
+}
+
+bool TSetting::RefreshIfChangedElsewhere() {
+    if (LoadAborted || !IsValidGroupName(CurrentUser))
+        return false;
+    const int64_t version = SettingsRegistry().DataVersion();
+    const bool changed = version != SeenDataVersion;
+    SeenDataVersion = version;
+    if (changed)
+        Refresh();
+    return changed;
 }
 
 void TSetting::SaveIfAllowed() {

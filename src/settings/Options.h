@@ -109,6 +109,9 @@ public:
     // Takes the values other processes stored since this one read them, keeping the ones
     // changed here and not yet saved.
     void Refresh();
+    // Refresh, when another process committed anything to the settings database since the
+    // last look; true when it did (a cheap check, made at every timer tick).
+    bool RefreshIfChangedElsewhere();
     // Writes the time of the last change at once, so it survives a crash.
     void SaveLastChangeTime();
     void SelectUser(const std::string& name);
@@ -190,6 +193,8 @@ public:
     // What the store held when read or last written, by value name (kept by Load and Save).
     std::map<std::string, std::string> LoadedValues;
     std::string LoadedUsers;
+    // The database's change counter when this process last looked (-1: not yet).
+    int64_t SeenDataVersion = -1;
 
     std::function<void(TSetting&)> OnFirstBoot;
     std::function<void(TSetting&, uint32_t storedVersion)> OnVersionUp;

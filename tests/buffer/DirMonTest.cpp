@@ -85,6 +85,21 @@ TEST_F(DirMonTest, ChangesWhileOffAreForgotten) {
     EXPECT_EQ(reported.size(), 1u);
 }
 
+TEST_F(DirMonTest, ChangesWhileRestingAreToldAfterTheRest) {
+    TMonitoring m;
+    Watch(m);
+    fs::create_directories(home / "w");
+    m.AddFolder(home / "w", true);
+    m.SetActive(true);
+    m.SetResting(true);
+    test::WriteFile(home / "w/a.bmp", "a");
+    m.Poll(); // a poll already queued when the dialog opened
+    EXPECT_TRUE(reported.empty());
+    m.SetResting(false);
+    m.Poll();
+    EXPECT_EQ(reported, (std::vector<std::string>{home / "w"}));
+}
+
 TEST_F(DirMonTest, SubTreesFollowNewFoldersAndMissingFoldersStaySilent) {
     TMonitoring m;
     Watch(m);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -127,6 +129,7 @@ TEST_F(SingleInstanceTest, MuraltoctlNextShowAndQuitReachTheRunningProgram) {
     EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(wallpaper); }));
     EXPECT_EQ(test::RunProgram("muraltoctl", {"show"}, env).status, 0);
     EXPECT_EQ(test::RunProgram("muraltoctl", {"quit"}, env).status, 0);
+    EXPECT_TRUE(WaitForProcessEnd(running.processId(), 0)); // quit came back once it ended
     ASSERT_TRUE(running.waitForFinished(20000));
     EXPECT_EQ(running.exitCode(), 0);
     EXPECT_FALSE(InstanceMarker().Exists());
@@ -140,6 +143,33 @@ TEST_F(SingleInstanceTest, MuraltoctlNextShowAndQuitReachTheRunningProgram) {
     EXPECT_EQ(quit.status, 1);
     EXPECT_EQ(quit.err, "muraltoctl: Muralto is not running\n");
     EXPECT_EQ(test::RunProgram("muraltoctl", {"show"}, env).status, 1);
+}
+
+// A display that is named but cannot be opened (no X server, a Wayland socket without a
+// compositor) is said on one line with status 1, by the program and by "desktop", instead of
+// an abort inside the toolkit.
+TEST_F(SingleInstanceTest, ADisplayThatCannotBeOpenedIsSaid) {
+    const std::string noCompositor = "WAYLAND_DISPLAY=" + home / "runtime/wayland-gone";
+    const struct {
+        const char* program;
+        std::vector<std::string> args, env;
+        const char* said;
+    } cases[] = {
+        {"muralto", {"/NS"}, {"DISPLAY=:987", "WAYLAND_DISPLAY="}, "DISPLAY=:987"},
+        {"muralto", {"/NS"}, {"DISPLAY=", noCompositor}, "no Wayland compositor"},
+        {"muralto", {"/NS"}, {"DISPLAY=:987", noCompositor}, "DISPLAY=:987"},
+        {"muraltoctl", {"desktop"}, {"DISPLAY=", noCompositor}, "no Wayland compositor"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> env = c.env;
+        env.push_back("QT_QPA_PLATFORM=");
+        const auto r = test::RunProgram(c.program, c.args, env);
+        EXPECT_EQ(r.status, 1) << c.program << " " << c.env[0] << " " << c.env[1] << ": " << r.err;
+        EXPECT_NE(r.err.find("no display could be opened"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(InstanceMarker().Exists());
 }
 
 // "/E /C /NS" that cannot finish its work ends at once with a failure status, the reason on

@@ -19,10 +19,12 @@
 #include "platform/DateTime.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/Signals.h"
 #include "settings/DateFormat.h"
 #include "settings/Options.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -228,7 +230,10 @@ TEST_F(MainFormTest, TimersAndTrayRestWhileADialogIsOpen) {
     EXPECT_FALSE(form.TimerRunning());
     EXPECT_FALSE(form.HousekeepingRunning());
     EXPECT_FALSE(form.TrayIcon().Enabled());
-    form.RunInstanceCommand("next");
+    EXPECT_TRUE(WallpaperBuffer().Monitoring.Resting());
+    QString answer;
+    form.RunInstanceCommand("next", &answer);
+    EXPECT_EQ(answer.toStdString(), "busy a window of Muralto is open");
     EXPECT_TRUE(Desktop().setCalls.empty());
     form.EndModal();
     EXPECT_FALSE(form.TimerRunning());
@@ -236,10 +241,53 @@ TEST_F(MainFormTest, TimersAndTrayRestWhileADialogIsOpen) {
     EXPECT_TRUE(form.TimerRunning());
     EXPECT_TRUE(form.HousekeepingRunning());
     EXPECT_TRUE(form.TrayIcon().Enabled());
+    EXPECT_FALSE(WallpaperBuffer().Monitoring.Resting());
     form.EndModal(); // one too many is harmless
     EXPECT_EQ(form.ModalDepth(), 0);
-    form.RunInstanceCommand("next");
+    form.RunInstanceCommand("next", &answer);
+    EXPECT_EQ(answer.toStdString(), "ok");
     EXPECT_EQ(Desktop().setCalls.size(), 1u);
+}
+
+// A change made while the data is held (a watched folder's new pictures during a dialog or
+// a start-up script) joins the change that holds it: no second lock, saved by the outer.
+TEST_F(MainFormTest, AChangeInsideAnotherJoinsIt) {
+    const std::string second = home / "b.bmp";
+    test::WriteBitmap(second, 2, 2, 0x112233);
+    ChangeData([&] {
+        ChangeData([&] { WallpaperBuffer().AddFileEx(second, 0, true, false); });
+        EXPECT_EQ(TDataLock::Depth(), 1);
+    });
+    EXPECT_EQ(TDataLock::Depth(), 0);
+    ResetDataFileStates();
+    LoadData();
+    EXPECT_GE(WallpaperBuffer().IndexOf(second), 0);
+}
+
+// A termination signal that ends a start-up wait (the slow start, the auto-exit countdown)
+// ends the run, as at a logout: no start-up change, no tray, no bar.
+TEST_F(MainFormTest, ASignalDuringAStartUpWaitEndsTheRun) {
+    Setting().SetSystemBool(sbChangeAtStartup, true);
+    Setting().SetSystemBool(sbSlowStart, true);
+    Setting().SuspendTime = 60;
+    for (const bool autoExit : {false, true}) {
+        Setting().SetSystemBool(sbAutoExit, autoExit);
+        Desktop().setCalls.clear();
+        TMTOwner form(window);
+        // What the signal does: the flag, then the end of the wait's loop (the program ends
+        // every loop, which a test cannot undo).
+        QTimer::singleShot(100, [] {
+            SetTerminationRequested(true);
+            if (auto* wait = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                wait->reject();
+        });
+        form.FormCreate();
+        SetTerminationRequested(false);
+        EXPECT_TRUE(form.Terminated()) << "auto exit " << autoExit;
+        EXPECT_TRUE(Desktop().setCalls.empty()) << "auto exit " << autoExit;
+        EXPECT_FALSE(form.TrayIcon().Visible()) << "auto exit " << autoExit;
+        form.FormCloseQuery();
+    }
 }
 
 TEST_F(MainFormTest, TheMenuIsJapaneseWithItsShortCuts) {

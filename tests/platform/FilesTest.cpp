@@ -1,12 +1,16 @@
 #include "platform/Files.h"
 
 #include "TestSupport.h"
+#include "base/Errors.h"
+#include "platform/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace muralto {
 namespace {
@@ -95,6 +99,40 @@ TEST(Files, ReadingAFolderOrMissingFileRaises) {
     TempDir dir;
     EXPECT_THROW(ReadWholeFile(dir / "missing"), FileError);
     EXPECT_THROW(ReadWholeFile(dir.Path()), FileError);
+}
+
+// Another process holds the lock: the wait ends after its time with the holder named, at
+// once on a termination signal, and the lock is taken as soon as the holder is gone.
+TEST(Files, LockWaitIsBoundedAndEndsOnASignal) {
+    TempDir dir;
+    const std::string path = dir / "lock";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        FileLock lock(path);
+        [[maybe_unused]] const ssize_t n = write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    try {
+        FileLock lock(path, 200);
+        ADD_FAILURE() << "the lock was taken twice";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("process " + std::to_string(holder)),
+                  std::string::npos)
+            << e.what();
+    }
+    SetTerminationRequested(true);
+    EXPECT_THROW(FileLock(path, 60000), EAbort);
+    SetTerminationRequested(false);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_NO_THROW(FileLock(path, 1000));
+    close(ready[0]);
+    close(ready[1]);
 }
 
 } // namespace

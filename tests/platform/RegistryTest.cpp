@@ -93,6 +93,18 @@ TEST_F(RegistryTest, OpeningDoesNotWaitForAWriter) {
     EXPECT_EQ(reader.ReadValue(HKCU, "T", "a")->AsInteger(), 1);
 }
 
+TEST_F(RegistryTest, DataVersionMovesOnlyForAnotherConnectionsCommit) {
+    Registry mine(path);
+    Registry other(path);
+    const int64_t start = mine.DataVersion();
+    mine.WriteInteger(HKCU, "T", "a", 1);
+    EXPECT_EQ(mine.DataVersion(), start);
+    other.WriteInteger(HKCU, "T", "a", 2);
+    const int64_t after = mine.DataVersion();
+    EXPECT_NE(after, start);
+    EXPECT_EQ(mine.DataVersion(), after);
+}
+
 // Two processes writing at once lose nothing; each reads what the other wrote.
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     { Registry create(path); }

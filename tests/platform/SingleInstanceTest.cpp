@@ -11,9 +11,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,48 @@ TEST_F(InstanceSocketTest, WholeLinesAreCommandsHoweverTheyArrive) {
     EXPECT_EQ(commands.toStdString(), "next;2146;quit;show;show;");
     close(flood);
     close(later);
+}
+
+// A command's sender gets the handler's answer and the program's process id; with nobody
+// listening it learns that at once, and a silent program is waited for only so long.
+TEST_F(InstanceSocketTest, TheSenderGetsTheAnswer) {
+    EXPECT_FALSE(AskRunningInstance("next", 100, 100).reached);
+    ASSERT_TRUE(window.Listen());
+    QString reply = "busy a window of Muralto is open";
+    QObject::connect(&window, &InstanceWindow::CommandReceived,
+                     [&](const QString&, QString* answer) { *answer = reply; });
+    auto ask = [](const char* command, int answerMs) {
+        InstanceAnswer answer;
+        std::thread asker([&] { answer = AskRunningInstance(command, 1000, answerMs); });
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        asker.join();
+        return answer;
+    };
+    InstanceAnswer answer = ask("next", 2000);
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.text, "busy a window of Muralto is open");
+    EXPECT_EQ(answer.process, long(getpid()));
+    reply = "ok";
+    EXPECT_EQ(ask("quit", 2000).text, "ok");
+    // A word that is no command gets no answer: the sender stops waiting in time.
+    answer = ask("reboot", 300);
+    EXPECT_TRUE(answer.reached);
+    EXPECT_FALSE(answer.answered);
+}
+
+TEST(ProcessEndTest, AZombieHasEndedAndARunningProcessIsWaitedForInTime) {
+    const pid_t child = fork();
+    if (child == 0) {
+        usleep(200000);
+        _exit(0);
+    }
+    EXPECT_FALSE(WaitForProcessEnd(child, 50));
+    EXPECT_TRUE(WaitForProcessEnd(child, 5000)); // not waited for: a zombie
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(WaitForProcessEnd(child, 0));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "buffer/MWBuf.h"
 #include "core/CmdParam.h"
 #include "core/DataFiles.h"
+#include "platform/Registry.h"
 #include "platform/Services.h"
 #include "settings/QXReg.h"
 
@@ -350,6 +351,27 @@ TEST_F(OptionsTest, SwitchingGroupsLoadsThatGroupsBuffers) {
     s.SelectUser("Default");
     EXPECT_EQ(WallpaperBuffer().Files.Names(), (std::vector<std::string>{"/default/a.bmp"}));
     EXPECT_TRUE(std::filesystem::exists(home / "Data/Work/BUFFERS.MWF"));
+}
+
+// Another process's saved values reach this one at its next look; a value changed here and
+// not yet saved stands; nothing is read again while nobody else wrote.
+TEST_F(OptionsTest, ValuesSavedElsewhereAreTakenAtTheNextLook) {
+    TSetting& s = Fresh();
+    s.Load();
+    s.Save();
+    EXPECT_FALSE(s.RefreshIfChangedElsewhere());
+    const std::string key = std::string(kProductKey) + "\\" + s.CurrentUser + "\\Setting";
+    Registry other(Registry::DefaultPath());
+    for (const char* name : {"Minute", "Hour"}) {
+        RegistryValue value = *other.ReadValue(RegistryRoot::CurrentUser, key, name);
+        value.data[0] = 7;
+        other.WriteValue(RegistryRoot::CurrentUser, key, name, value.type, value.data);
+    }
+    s.Hour = 3; // changed here, not saved
+    EXPECT_TRUE(s.RefreshIfChangedElsewhere());
+    EXPECT_EQ(s.Minute, 7);
+    EXPECT_EQ(s.Hour, 3);
+    EXPECT_FALSE(s.RefreshIfChangedElsewhere());
 }
 
 } // namespace

@@ -69,6 +69,20 @@ TEST_F(ConcurrentWritersTest, ParallelCommandsKeepEveryChange) {
     EXPECT_EQ(Ctl({"settings", "get", "Quality"}).out, "85\n");
 }
 
+// Sixteen groups added at once: every one is listed, with its data folder.
+TEST_F(ConcurrentWritersTest, ParallelGroupChangesKeepEveryGroup) {
+    ASSERT_EQ(Ctl({"group", "list"}).status, 0);
+    const auto r = Shell("for i in $(seq 16); do muraltoctl group add g$i > /dev/null & done\n"
+                         "for i in $(seq 16); do wait %$i || exit 1; done\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string groups = Ctl({"group", "list"}).out;
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), '\n'), 17) << groups;
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_NE(groups.find("g" + std::to_string(i) + "\t"), std::string::npos) << groups;
+        EXPECT_TRUE(std::filesystem::is_directory(home / ("Data/g" + std::to_string(i))));
+    }
+}
+
 TEST_F(ConcurrentWritersTest, TheRunningProgramKeepsWhatMuraltoctlChanged) {
     Pictures("a", 3);
     ASSERT_EQ(Ctl({"buffer", "add", home / "a"}).status, 0);

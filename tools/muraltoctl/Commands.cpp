@@ -162,11 +162,15 @@ const std::vector<Command> kCommands = {
      PICTURE(DesktopInfo)},
     {"next", "",
      "ask the running Muralto to change the wallpaper now, as a click on its tray icon does "
-     "(it yields to a screen saver or a maximised window when its options say so), and "
-     "print \"asked the running Muralto\"; when none runs, make the change here and print "
-     "the picture's path",
+     "(it yields to a screen saver or a maximised window when its options say so), wait for "
+     "its answer and print \"asked the running Muralto\"; an error with the reason when it "
+     "made no change (a window of it open, a screen saver, no picture to show) or did not "
+     "answer within 45 s; when none runs, make the change here and print the picture's path",
      PICTURE(Next)},
-    {"quit", "", "ask the running Muralto to save and end; an error when none runs", PICTURE(Quit)},
+    {"quit", "",
+     "ask the running Muralto to save and end, and wait until it has ended (at most 10 s); "
+     "an error when none runs or it still runs then",
+     PICTURE(Quit)},
     {"show", "", "bring the running Muralto's tool bar to the front; an error when none runs",
      PICTURE(Show)},
     {"set-wallpaper", "FILE [--spi N]",

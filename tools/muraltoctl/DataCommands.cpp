@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
 #include "platform/Text.h"
@@ -86,7 +87,7 @@ int BufferList(const Arguments& args) {
         else
             throw UserError("unknown option for buffer list: " + a);
     }
-    OpenData();
+    OpenData(DataUse::Read);
     TFileBuffer& buffer = WallpaperBuffer();
     if (remain) {
         buffer.Remain.ForEach([](std::string_view name, auto&) {
@@ -206,7 +207,7 @@ TCustomFileBuffer& ChosenBuffer(Arguments& args) {
 
 int WatchList(const Arguments& given) {
     Arguments args = given;
-    OpenData();
+    OpenData(DataUse::Read);
     TCustomFileBuffer& buffer = ChosenBuffer(args);
     if (!args.empty())
         throw UserError("unexpected argument: " + args[0]);
@@ -252,11 +253,15 @@ int WatchRemove(const Arguments& given) {
 int WatchRun(const Arguments& args) {
     if (!args.empty())
         throw UserError("watch run takes no arguments");
-    OpenData();
+    // The data is held only while new pictures are registered: a watch that runs for hours
+    // never keeps the program or other commands from the data.
+    OpenData(DataUse::Read);
     TFileBuffer& buffer = WallpaperBuffer();
     const bool subFolders = CommandOptions().ScanSubFolders;
     const bool fromStock = CommandOptions().FromStock;
     buffer.OnChangeDir = [&](TCustomFileBuffer&, const std::string& folder) {
+        const TDataLock lock;
+        ReloadDataIfChanged();
         const std::vector<std::string> added = buffer.RegisterNewIn(folder, subFolders, fromStock);
         for (const std::string& name : added)
             std::printf("registered\t%s\n", name.c_str());
@@ -271,7 +276,6 @@ int WatchRun(const Arguments& args) {
     QuitOnTerminationSignals(QCoreApplication::instance(), [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     buffer.Monitoring.SetActive(false);
-    SaveAll();
     return 0;
 }
 
@@ -345,7 +349,7 @@ int BufferNext(const Arguments& args) {
 
 int BufferExport(const Arguments& args) {
     RequireArguments(args, 1, "buffer export FILE.mbf");
-    OpenData();
+    OpenData(DataUse::Read);
     WallpaperBuffer().SaveToFile(args[0]);
     return 0;
 }
@@ -447,69 +451,78 @@ int GroupList(const Arguments& args) {
     return 0;
 }
 
+namespace {
+
+// A change of the group list: read and written in one write transaction of the settings
+// database, so parallel changes wait for each other instead of writing over each other.
+template <class Change> int ChangeGroups(Change&& change) {
+    Registry::Transaction transaction(SettingsRegistry());
+    OpenSettings();
+    change(Setting());
+    SaveSettings();
+    transaction.Commit();
+    return 0;
+}
+
+} // namespace
+
 int GroupAdd(const Arguments& args) {
     RequireArguments(args, 1, "group add NAME [USER] [COMMENT]");
-    OpenSettings();
-    try {
-        Setting().AddUser(args[0], args.size() > 1 ? args[1] : "", args.size() > 2 ? args[2] : "");
-    } catch (const Exception& e) {
-        throw UserError(OneLine(e.what()));
-    }
-    CreateFolders(WritableProgramFolder() + "Data/" + args[0]);
-    SaveSettings();
-    return 0;
+    return ChangeGroups([&](TSetting& s) {
+        try {
+            s.AddUser(args[0], args.size() > 1 ? args[1] : "", args.size() > 2 ? args[2] : "");
+        } catch (const Exception& e) {
+            throw UserError(OneLine(e.what()));
+        }
+        CreateFolders(WritableProgramFolder() + "Data/" + args[0]);
+    });
 }
 
 int GroupSwitch(const Arguments& args) {
     RequireArguments(args, 1, "group switch NAME");
-    OpenSettings();
-    try {
-        Setting().SelectUser(args[0]);
-    } catch (const Exception& e) {
-        throw UserError(std::string(e.what()) + ": " + args[0]);
-    }
-    GroupInUse() = args[0];
-    SaveSettings();
-    return 0;
+    return ChangeGroups([&](TSetting& s) {
+        try {
+            s.SelectUser(args[0]);
+        } catch (const Exception& e) {
+            throw UserError(std::string(e.what()) + ": " + args[0]);
+        }
+        GroupInUse() = args[0];
+    });
 }
 
 int GroupRename(const Arguments& args) {
     RequireArguments(args, 2, "group rename OLD NEW");
-    OpenSettings();
-    TSetting& s = Setting();
-    const int index = s.Users.IndexOf(args[0]);
-    if (index < 0)
-        throw UserError("no group named " + args[0]);
-    try {
-        s.RenameUser(index, args[1]);
-    } catch (const Exception& e) {
-        throw UserError(OneLine(e.what()));
-    }
-    if (GroupInUse() == args[0])
-        GroupInUse() = args[1];
-    if (ChosenGroup() == args[0])
-        ChosenGroup() = args[1];
-    SaveSettings();
-    return 0;
+    return ChangeGroups([&](TSetting& s) {
+        const int index = s.Users.IndexOf(args[0]);
+        if (index < 0)
+            throw UserError("no group named " + args[0]);
+        try {
+            s.RenameUser(index, args[1]);
+        } catch (const Exception& e) {
+            throw UserError(OneLine(e.what()));
+        }
+        if (GroupInUse() == args[0])
+            GroupInUse() = args[1];
+        if (ChosenGroup() == args[0])
+            ChosenGroup() = args[1];
+    });
 }
 
 int GroupDelete(const Arguments& args) {
     RequireArguments(args, 1, "group delete NAME");
-    OpenSettings();
-    TSetting& s = Setting();
-    const int index = s.Users.IndexOf(args[0]);
-    if (index < 0)
-        throw UserError("no group named " + args[0]);
-    if (s.Users.Count() == 1)
-        throw UserError("the last group cannot be deleted; add another one first");
-    s.DeleteUser(index);
-    if (GroupInUse() == args[0])
-        GroupInUse() = s.Users.Item(0).GroupName();
-    if (s.CurrentUser == args[0])
-        s.CurrentUser = GroupInUse();
-    ChosenGroup().clear();
-    SaveSettings();
-    return 0;
+    return ChangeGroups([&](TSetting& s) {
+        const int index = s.Users.IndexOf(args[0]);
+        if (index < 0)
+            throw UserError("no group named " + args[0]);
+        if (s.Users.Count() == 1)
+            throw UserError("the last group cannot be deleted; add another one first");
+        s.DeleteUser(index);
+        if (GroupInUse() == args[0])
+            GroupInUse() = s.Users.Item(0).GroupName();
+        if (s.CurrentUser == args[0])
+            s.CurrentUser = GroupInUse();
+        ChosenGroup().clear();
+    });
 }
 
 } // namespace muraltoctl

@@ -59,7 +59,7 @@ bool SetPatternValue(const std::string& kind, TOptionItem& item, const std::stri
 int PatternsList(const Arguments& args) {
     if (args.size() > 1)
         throw UserError(std::string("usage: muraltoctl patterns list [") + kKinds + "]");
-    OpenPictureData();
+    OpenPictureData(true, DataUse::Read);
     for (const char* kind : {"calendar", "date", "filename", "effect"}) {
         if (!args.empty() && args[0] != kind) {
             ListOf(args[0]); // an unknown kind is an error
@@ -143,7 +143,7 @@ int DrawPattern(const Arguments& args) {
     }
     if (words.size() != 2 || output.empty())
         throw UserError(std::string("usage: muraltoctl ") + usage);
-    OpenPictureData();
+    OpenPictureData(true, DataUse::Read);
     const TChangeContext context = CommandContext(screen, "", file);
     const std::string& kind = words[0];
     const std::string& name = words[1];

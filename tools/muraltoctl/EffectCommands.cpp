@@ -49,7 +49,7 @@ int RunEffectCommand(const Arguments& args) {
     if (name.empty() || input.empty() || output.empty())
         throw UserError(std::string("usage: muraltoctl ") + usage);
     if (pattern)
-        OpenPictureData(); // the patterns are the group's
+        OpenPictureData(true, DataUse::Read); // the patterns are the group's
     TEffectList& list = EffectList();
     if (pattern ? list.IndexOfName(name) < 0 : list.Library().IndexOfEffect(name) < 0)
         throw UserError(std::string(pattern ? "no effect pattern named " : "no effect named ") +

@@ -126,7 +126,7 @@ int Reduce(const Arguments& args) {
 int Render(const Arguments& args) {
     const PictureJob job = ParseJob(
         args, "render PICTURE -o OUT.bmp [--screen WxH [--workarea X,Y,W,H]] [--png]", true);
-    OpenPictureData(false); // a JPEG needs no plug-in
+    OpenPictureData(false, DataUse::Read); // a JPEG needs no plug-in
     const std::string path = Absolute(job.input);
     TFileBuffer& buffer = WallpaperBuffer();
     const int index = buffer.IndexOf(path);
@@ -187,11 +187,43 @@ int DesktopInfo(const Arguments& args) {
     return 0;
 }
 
+namespace {
+
+// How long the running program may take to answer: a change waits for the data at most
+// FileLock's time, then reads and draws its picture.
+constexpr int kAnswerMs = FileLock::kDefaultWaitMs + 15000;
+// How long "quit" waits for the program to save and end.
+constexpr int kQuitMs = 10000;
+
+// The running program's answer to a command, or an error that says why there is none;
+// empty (reached false) when none runs.
+InstanceAnswer Ask(const char* command) {
+    InstanceAnswer answer = AskRunningInstance(command, 1000, kAnswerMs);
+    if (answer.reached && !answer.answered)
+        throw UserError("the running Muralto" +
+                        (answer.process > 0 ? " (process " + std::to_string(answer.process) + ")"
+                                            : std::string()) +
+                        " did not answer within " + std::to_string(kAnswerMs / 1000) + " s");
+    return answer;
+}
+
+// "busy WHY" and "failed WHY" are errors of the command.
+void RequireOk(const InstanceAnswer& answer) {
+    if (answer.text == "ok")
+        return;
+    const size_t space = answer.text.find(' ');
+    throw UserError("the running Muralto did not change the wallpaper: " +
+                    (space == std::string::npos ? answer.text : answer.text.substr(space + 1)));
+}
+
+} // namespace
+
 // Asks the running program to change now; without one, the change is made here.
 int Next(const Arguments& args) {
     if (!args.empty())
         throw UserError("next takes no arguments");
-    if (SendToRunningInstance("next", 1000)) {
+    if (const InstanceAnswer answer = Ask("next"); answer.reached) {
+        RequireOk(answer);
         std::printf("asked the running Muralto\n");
         return 0;
     }
@@ -208,25 +240,25 @@ int Next(const Arguments& args) {
     return 0;
 }
 
-namespace {
-
-// A command for the running program alone: an error when none runs.
-int AskRunning(const char* command, const Arguments& args) {
+int Quit(const Arguments& args) {
     if (!args.empty())
-        throw UserError(std::string(command) + " takes no arguments");
-    if (!SendToRunningInstance(command, 1000))
+        throw UserError("quit takes no arguments");
+    const InstanceAnswer answer = Ask("quit");
+    if (!answer.reached)
         throw UserError("Muralto is not running");
+    if (!WaitForProcessEnd(answer.process, kQuitMs))
+        throw UserError("the running Muralto (process " + std::to_string(answer.process) +
+                        ") was asked to end but still runs after " +
+                        std::to_string(kQuitMs / 1000) + " s");
     return 0;
 }
 
-} // namespace
-
-int Quit(const Arguments& args) {
-    return AskRunning("quit", args);
-}
-
 int Show(const Arguments& args) {
-    return AskRunning("show", args);
+    if (!args.empty())
+        throw UserError("show takes no arguments");
+    if (!Ask("show").reached)
+        throw UserError("Muralto is not running");
+    return 0;
 }
 
 int SetWallpaper(const Arguments& args) {

@@ -5,9 +5,11 @@
 #include "Tool.h"
 #include "core/ProgramState.h"
 #include "platform/DesktopChoice.h"
+#include "platform/Display.h"
 
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <memory>
 
 extern "C" __attribute__((visibility("default"))) int MuraltoctlPictures(int argc, char** argv) {
@@ -19,6 +21,13 @@ extern "C" __attribute__((visibility("default"))) int MuraltoctlPictures(int arg
     const bool askCompositor = !args.empty() && args[0] == "desktop" &&
                                !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                                qEnvironmentVariableIsEmpty("DISPLAY");
+    if (askCompositor && !muralto::WaylandDisplayReachable()) {
+        std::fprintf(stderr,
+                     "muraltoctl: no display could be opened: WAYLAND_DISPLAY=%s (no Wayland "
+                     "compositor answers)\n",
+                     qgetenv("WAYLAND_DISPLAY").constData());
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", askCompositor ? "wayland" : "offscreen");
     // Qt would take arguments such as "--plugin" for itself: it sees only the program name.

@@ -13,8 +13,8 @@ namespace muraltoctl {
 
 using namespace muralto;
 
-void OpenPictureData(bool pictureLoaders) {
-    OpenData();
+void OpenPictureData(bool pictureLoaders, DataUse use) {
+    OpenData(use);
     LoadPictureLoadersWhenNeeded();
     if (pictureLoaders)
         LoadPictureLoaders();

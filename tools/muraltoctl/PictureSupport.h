@@ -11,7 +11,7 @@ namespace muraltoctl {
 
 // OpenData, with pictures read through the plug-ins: loaded now, or without
 // pictureLoaders when a picture first needs them.
-void OpenPictureData(bool pictureLoaders = true);
+void OpenPictureData(bool pictureLoaders = true, DataUse use = DataUse::Change);
 // The context a command renders for: the desktop and now, or, with "--screen WxH" (and
 // "--workarea X,Y,W,H"), a virtual desktop of that size, and with "--at", that moment.
 muralto::TChangeContext CommandContext(const std::string& screen, const std::string& workArea,

@@ -75,13 +75,14 @@ void OpenSettings() {
 
 // Loads the group's data files; a file that fails to load stops the command before
 // anything could be saved over it.
-void OpenData() {
+void OpenData(DataUse use) {
     OpenSettings();
     UsePictureFormatMask();
     WaveBuffer().SetMask("*.wav");
     // Held until the command ends: its read, change and save are one step for others.
     static std::unique_ptr<TDataLock> lock;
-    lock = std::make_unique<TDataLock>();
+    if (use == DataUse::Change)
+        lock = std::make_unique<TDataLock>();
     std::vector<std::string> errors = LoadData();
     if (!errors.empty()) {
         throw UserError(OneLine(errors.front()));

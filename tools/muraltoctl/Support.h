@@ -20,9 +20,13 @@ std::optional<double>& FixedMoment();
 double ParseTime(const std::string& text);
 // The settings of the group in use or of --group's.
 void OpenSettings();
+// What a command does with the group's data: only reads it (no lock: every data file is
+// replaced whole, so a reader sees one saved version of each), or changes it (locked until
+// the command ends, so its read, change and save are one step for others).
+enum class DataUse { Read, Change };
 // The settings and every data file of the group; a file that fails to load is an error.
 // The picture buffers' masks name the plug-ins' formats, whose host loads when first needed.
-void OpenData();
+void OpenData(DataUse use = DataUse::Change);
 // Writes the settings; a group chosen with --group stays a guest.
 void SaveSettings();
 // Writes the data files, and the settings of a group chosen with --group.
