@@ -29,14 +29,10 @@ QString FlagText(bool on) {
 
 QString LastElement(std::string_view path) {
     const size_t slash = path.rfind('/');
-    return Utf8Text(slash == std::string::npos ? path : path.substr(slash + 1));
+    return ShownName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 } // namespace
-
-QString Utf8Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 const char* ResizeStyleName(int code) {
     static const char* const kNames[] = {"デフォルト", "スクリーンサイズ", "縦横比維持",
@@ -102,30 +98,29 @@ QString TBufViewModel::Text(int row, int column) const {
         return LastElement(path);
     if (column == 1) {
         const size_t slash = path.rfind('/');
-        return Utf8Text(slash == std::string::npos ? "" : path.substr(0, slash));
+        return ShownName(slash == std::string::npos ? "" : path.substr(0, slash));
     }
     const TDataInf* data = item.data;
     if (!data)
         return {};
     const TDataInfRec& d = data->Data;
     auto fileText = [&](const std::string& file) {
-        return namesOnly_ ? LastElement(file) : QString::fromStdString(file);
+        return namesOnly_ ? LastElement(file) : ShownName(file);
     };
     switch (columns_) {
     case TBufColumns::ShowStyle:
         return ResizeStyleName(d.ResizeStyle);
     case TBufColumns::Calendar:
         return column == 2 ? RunTypeName(d.CalenderType, false)
-                           : QString::fromStdString(data->CalenderPattern);
+                           : ShownName(data->CalenderPattern.str());
     case TBufColumns::FileName:
         return column == 2 ? RunTypeName(d.DrawFileNameType, false)
-                           : QString::fromStdString(data->DrawFileNamePattern);
+                           : ShownName(data->DrawFileNamePattern.str());
     case TBufColumns::Date:
         return column == 2 ? RunTypeName(d.AnnoDominiType, false)
-                           : QString::fromStdString(data->AnnoDominiPattern);
+                           : ShownName(data->AnnoDominiPattern.str());
     case TBufColumns::Effect:
-        return column == 2 ? RunTypeName(d.EffectType, true)
-                           : QString::fromStdString(data->EffectPattern);
+        return column == 2 ? RunTypeName(d.EffectType, true) : ShownName(data->EffectPattern.str());
     case TBufColumns::Texture:
         return column == 2   ? FlagText(data->Flag(difTransColor))
                : column == 3 ? FlagText(data->Flag(difTexRandom))
@@ -144,7 +139,7 @@ QVariant TBufViewModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole)
         return Text(index.row(), index.column());
     if (role == Qt::ToolTipRole && index.column() <= 1)
-        return Utf8Text(view_.items[size_t(index.row())].path);
+        return ShownName(view_.items[size_t(index.row())].path);
     if (role == Qt::DecorationRole && index.column() == 0) {
         const TDataInf* data = view_.items[size_t(index.row())].data;
         if (!data)

@@ -3,6 +3,7 @@
 // the columns of a tab. It holds no row of its own: texts and icons are made on request
 // from the view's names and records, so 100,000 files show without delay.
 #include "MWBuf.h"
+#include "controls/ShownNames.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -53,9 +54,6 @@ private:
     bool shown_ = true;
     std::array<QIcon, 6> icons_;
 };
-
-// A stored name (UTF-8) as the lists show it.
-QString Utf8Text(std::string_view text);
 
 // The names the lists show for codes of the records.
 const char* ResizeStyleName(int code);

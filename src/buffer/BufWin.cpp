@@ -530,7 +530,7 @@ void TBufForm1::RefreshSideLists() {
     auto fill = [](QListWidget* list, TCustomFileBuffer& buffer) {
         list->clear();
         for (int i = 0; i < buffer.Count(); ++i)
-            list->addItem(Utf8Text(buffer.Names(i)));
+            list->addItem(ShownName(buffer.Names(i)));
     };
     fill(ui_->TextureList1, TextuerBuffer());
     fill(ui_->SoundList1, WaveBuffer());

@@ -15,7 +15,7 @@ std::string ReadStoredName(TMemoryStream& stream, int32_t length) {
     if (length < 1)
         return {};
     const std::string_view stored = stream.ReadView(size_t(length));
-    return StoredName(stored.substr(0, stored.find('\0')));
+    return std::string(stored.substr(0, stored.find('\0')));
 }
 
 void WriteStoredName(TMemoryStream& stream, const std::string& name) {

@@ -15,7 +15,7 @@ int FindRow(const TStringsEx& view, const QString& text, int from, bool caseSens
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     auto matches = [&](int row) {
-        const QString name = Utf8Text(view.items[size_t(row)].path);
+        const QString name = ShownName(view.items[size_t(row)].path);
         return whole ? name.compare(text, cs) == 0 : name.contains(text, cs);
     };
     from = std::clamp(from, 0, count);

@@ -1,6 +1,7 @@
 #include "InfoDlg.h"
 
 #include "base/Errors.h"
+#include "controls/ShownNames.h"
 #include "platform/Paths.h"
 #include "ui_InfoDlg.h"
 
@@ -197,9 +198,8 @@ void TFileInfoDlg::Connect() {
             Changed([&](TDataInf& d) { d.Data.*field = int8_t(bar->value()); });
         });
     }
-    connect(ui_->WaveEdit, &QLineEdit::editingFinished, this, [this] {
-        Changed([&](TDataInf& d) { d.WaveFile = ui_->WaveEdit->text().toStdString(); });
-    });
+    connect(ui_->WaveEdit, &QLineEdit::editingFinished, this,
+            [this] { Changed([&](TDataInf& d) { d.WaveFile = NameIn(ui_->WaveEdit); }); });
     connect(ui_->WaveBrowse, &QToolButton::clicked, this, [this] {
         const QString file = ChooseFile("再生するサウンドファイルを選択", "Wave File(*.wav)");
         if (file.isEmpty())
@@ -207,9 +207,8 @@ void TFileInfoDlg::Connect() {
         ui_->WaveEdit->setText(file);
         Changed([&](TDataInf& d) { d.WaveFile = file.toStdString(); });
     });
-    connect(ui_->TextureEdit, &QLineEdit::editingFinished, this, [this] {
-        Changed([&](TDataInf& d) { d.TextuerFile = ui_->TextureEdit->text().toStdString(); });
-    });
+    connect(ui_->TextureEdit, &QLineEdit::editingFinished, this,
+            [this] { Changed([&](TDataInf& d) { d.TextuerFile = NameIn(ui_->TextureEdit); }); });
     connect(ui_->TextureBrowse, &QToolButton::clicked, this, [this] {
         const QString file =
             ChooseFile("テクスチャファイルを選択", PictureFileFilter(WallpaperBuffer().Mask()));
@@ -337,7 +336,7 @@ void TFileInfoDlg::LoadControls() {
         data->WaveFile.clear();
         WallpaperBuffer().Changed();
     }
-    ui_->WaveEdit->setText(QString::fromStdString(data->WaveFile));
+    ShowName(ui_->WaveEdit, data->WaveFile);
     FillLists();
     ui_->CalendarTypeCombo->setCurrentIndex(d.CalenderType <= 3 ? d.CalenderType : 0);
     ui_->DateTypeCombo->setCurrentIndex(d.AnnoDominiType <= 3 ? d.AnnoDominiType : 0);
@@ -359,7 +358,7 @@ void TFileInfoDlg::LoadControls() {
     ui_->EffectPatternCombo->setEnabled(!function);
     ui_->BrightnessBar->setValue(d.Brightness);
     ui_->ContrastBar->setValue(d.Contrast);
-    ui_->TextureEdit->setText(QString::fromStdString(data->TextuerFile));
+    ShowName(ui_->TextureEdit, data->TextuerFile);
     ui_->TextureRandomCheck->setChecked(data->Flag(difTexRandom));
     ui_->TransparentCheck->setChecked(data->Flag(difTransColor));
     ui_->BackgroundCheck->setChecked(data->Flag(difBackGround));
@@ -370,7 +369,7 @@ void TFileInfoDlg::LoadControls() {
     QRadioButton* positions[] = {ui_->TransPos0, ui_->TransPos1, ui_->TransPos2, ui_->TransPos3,
                                  ui_->TransPos4};
     positions[d.TransPos <= 4 ? d.TransPos : 0]->setChecked(true);
-    ui_->StatusLabel->setText(QString::fromStdString(path_));
+    ui_->StatusLabel->setText(ShownName(path_));
     loading_ = false;
     UpdateButtons();
     ShowImage();
@@ -385,7 +384,7 @@ void TFileInfoDlg::WriteAll() {
     TDataInfRec& d = data->Data;
     data->SetFlag(difTransColor, ui_->TransparentCheck->isChecked());
     d.TransparentColor = transparentColour_;
-    data->TextuerFile = ui_->TextureEdit->text().toStdString();
+    data->TextuerFile = NameIn(ui_->TextureEdit);
     data->SetFlag(difTexRandom, ui_->TextureRandomCheck->isChecked());
     d.BackColor = backColour_;
     QRadioButton* positions[] = {ui_->TransPos0, ui_->TransPos1, ui_->TransPos2, ui_->TransPos3,
@@ -396,7 +395,7 @@ void TFileInfoDlg::WriteAll() {
     data->SetFlag(difBackGround, ui_->BackgroundCheck->isChecked());
     d.ShowStyle = uint8_t(std::max(ui_->ShowStyleCombo->currentIndex(), 0));
     d.ResizeStyle = uint8_t(std::max(ui_->ResizeStyleCombo->currentIndex(), 0));
-    data->WaveFile = ui_->WaveEdit->text().toStdString();
+    data->WaveFile = NameIn(ui_->WaveEdit);
     d.PlaySound = ui_->PlaySoundCheck->isChecked() ? 1 : 0;
     data->SetFlag(difSndRandom, ui_->SoundRandomCheck->isChecked());
     data->CalenderPattern = SelectedText(ui_->CalendarPatternCombo);

@@ -310,8 +310,8 @@ void TCustomFileBuffer::LoadNameLists(const std::vector<std::string>& files,
 
 namespace {
 
-// Stored names are UTF-8, or Shift-JIS from the Windows-era program; a name in neither
-// that is a file here (a Linux name in another encoding) is kept byte for byte.
+// Names come back byte for byte, whatever their encoding and whether or not their file
+// is there now (a disk away keeps its names).
 std::vector<std::string> ReadNameList(TMemoryStream& stream) {
     // Lists are written with CR LF after every name: read so, a lone CR or LF that a name
     // of an older version holds stays in the name instead of shifting every later record.
@@ -326,9 +326,6 @@ std::vector<std::string> ReadNameList(TMemoryStream& stream) {
     } else {
         names = SplitLines(bytes);
     }
-    for (std::string& name : names)
-        if (!IsValidUtf8(name) && !FileExists(name) && !FolderExists(name))
-            name = StoredName(name);
     return names;
 }
 
@@ -705,7 +702,7 @@ void TFileBuffer::ReadCurrentFormat(TStreamList& list, int blockSize) {
         const int32_t length = currentStream.ReadInt32();
         if (length >= 1) {
             const std::string_view stored = currentStream.ReadView(size_t(length));
-            current = StoredName(stored.substr(0, stored.find('\0')));
+            current = std::string(stored.substr(0, stored.find('\0')));
         }
     }
 

@@ -157,7 +157,7 @@ void TCalenderItem::SetColor(int index, TColor colour) {
 void TCalenderItem::LoadFromStream(TMemoryStream& stream) {
     ReadRecord(stream, Data);
     AssignStoredName(ReadStoredName(stream, Data.NameLen));
-    Font.Name = ReadStoredName(stream, Data.FontNameLen);
+    Font.Name = FromStored(ReadStoredName(stream, Data.FontNameLen));
     FontFromRecord(Data, Font);
 }
 
@@ -191,10 +191,12 @@ void TAnnoItem::SetFont(const TAnnoRec& rec, const std::string* fontName) {
 
 void TAnnoItem::LoadFromStream(TMemoryStream& stream) {
     ReadRecord(stream, Data);
-    Font.Name = ReadStoredName(stream, Data.FontNameLen);
-    FormatString = ReadStoredName(stream, Data.FormatLen);
+    // A font name, a format and a separator are texts, not names: older files hold them in
+    // Shift-JIS.
+    Font.Name = FromStored(ReadStoredName(stream, Data.FontNameLen));
+    FormatString = FromStored(ReadStoredName(stream, Data.FormatLen));
     AssignStoredName(ReadStoredName(stream, Data.NameLen));
-    Separator = ReadStoredName(stream, Data.SeparatorLen);
+    Separator = FromStored(ReadStoredName(stream, Data.SeparatorLen));
     FontFromRecord(Data, Font);
 }
 
@@ -228,7 +230,7 @@ void TDrawNameItem::SetFont(const TDrawNameRec& rec, const std::string* fontName
 
 void TDrawNameItem::LoadFromStream(TMemoryStream& stream) {
     ReadRecord(stream, Data);
-    Font.Name = ReadStoredName(stream, Data.FontNameLen);
+    Font.Name = FromStored(ReadStoredName(stream, Data.FontNameLen));
     AssignStoredName(ReadStoredName(stream, Data.NameLen));
     FontFromRecord(Data, Font);
 }

@@ -43,7 +43,8 @@ void TEffectList::LoadFromStream(TMemoryStream& source) {
     container.LoadFromStream(source);
     if (container.Count() < 2)
         return;
-    const std::vector<std::string> names = ReadLines(container.Streams(1));
+    // Pattern names keep their bytes, as the pictures' records that name them do.
+    const std::vector<std::string> names = SplitLines(container.Streams(1).Bytes());
     for (size_t k = 0; k < names.size(); ++k) {
         // Fewer run lists than names raises the list's index error; the patterns read
         // before stay.

@@ -4,7 +4,6 @@
 #include "FolderListing.h"
 #include "Paths.h"
 #include "SingleInstance.h"
-#include "WallpaperCopies.h"
 #include "X11Desktop.h"
 
 #include <QProcess>
@@ -114,18 +113,20 @@ bool SwaybgShows(const std::string& picture) {
 PcmanfmSetter::PcmanfmSetter(std::string program, std::string settingsFile, std::string key,
                              std::string spanMode)
     : program_(std::move(program)), settingsFile_(std::move(settingsFile)), key_(std::move(key)),
-      spanMode_(std::move(spanMode)) {}
+      spanMode_(std::move(spanMode)), copies_(program_, [this] { return NamedFiles(); }) {}
 
 namespace {
 
-// What the file manager's settings name as the wallpaper ("Group/key"); empty while there
-// is no file. Read afresh each time: the desktop rewrites the file while we wait.
-std::string StoredWallpaper(const std::string& file, const std::string& groupAndKey) {
+// What the file manager's settings name as the wallpaper ("Group/key"), empty when they
+// name none; nullopt while there is no file. Read afresh each time: the desktop rewrites
+// the file while we wait.
+std::optional<std::string> StoredWallpaper(const std::string& file,
+                                           const std::string& groupAndKey) {
     std::string text;
     try {
         text = ReadWholeFile(file);
     } catch (const FileError&) {
-        return {};
+        return std::nullopt;
     }
     const size_t slash = groupAndKey.find('/');
     const std::string group = "[" + groupAndKey.substr(0, slash) + "]";
@@ -140,10 +141,17 @@ std::string StoredWallpaper(const std::string& file, const std::string& groupAnd
         else if (current == group && line.rfind(key, 0) == 0)
             return line.substr(key.size());
     }
-    return {};
+    return std::string();
 }
 
 } // namespace
+
+std::optional<std::vector<std::string>> PcmanfmSetter::NamedFiles() const {
+    const auto stored = StoredWallpaper(ConfigFolder() + settingsFile_, key_);
+    if (!stored)
+        return std::nullopt;
+    return std::vector<std::string>{*stored};
+}
 
 SetResult PcmanfmSetter::SetWallpaper(const std::string& bitmapPath) {
     // These desktops have no interface for it but their file manager's command line. They
@@ -151,37 +159,42 @@ SetResult PcmanfmSetter::SetWallpaper(const std::string& bitmapPath) {
     // copy the size of the whole screen.
     const std::string spanned = X11SpannedPicture(bitmapPath);
     const std::string fresh =
-        spanned.empty() ? FreshWallpaperName(bitmapPath) : FreshWallpaperFile(spanned, "bmp");
+        spanned.empty() ? copies_.FreshName(bitmapPath) : copies_.FreshFile(spanned, "bmp");
     QProcess process;
     process.start(QString::fromStdString(program_),
                   {"--set-wallpaper", QString::fromStdString(fresh), "--wallpaper-mode",
                    QString::fromStdString(spanned.empty() ? "center" : spanMode_)});
     if (!process.waitForStarted(5000)) {
-        FreshNameNeverHandedOver(fresh);
+        copies_.NeverHandedOver(fresh);
         return SetResult::Failed(program_ + " is not installed");
     }
     // Without a running desktop the file manager becomes one itself and does not return.
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished(1000);
+        copies_.NotShownEverywhere(fresh, NamedFiles());
         return SetResult::Failed(program_ + " did not return: its desktop is not running (" +
                                  program_ + " --desktop)");
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        copies_.NotShownEverywhere(fresh, NamedFiles());
         return SetResult::Failed(
             program_ + " failed: " + process.readAllStandardError().trimmed().toStdString());
+    }
     // The running desktop writes its settings a little after the command returns.
     const std::string file = ConfigFolder() + settingsFile_;
-    std::string stored = StoredWallpaper(file, key_);
+    auto stored = StoredWallpaper(file, key_);
     for (int waited = 0; stored != fresh && waited < settleMilliseconds_; waited += 20) {
         QThread::msleep(20);
         stored = StoredWallpaper(file, key_);
     }
-    if (stored != fresh)
-        return SetResult::Failed(stored.empty() && !FileExists(file)
+    if (stored != fresh) {
+        copies_.NotShownEverywhere(fresh, NamedFiles());
+        return SetResult::Failed(!stored
                                      ? program_ + " wrote no " + file + ": is its desktop running?"
-                                     : file + " names " + stored + " after setting " + fresh);
-    FreshNameShownEverywhere(fresh);
+                                     : file + " names " + *stored + " after setting " + fresh);
+    }
+    copies_.ShownEverywhere(fresh);
     return SetResult::Done();
 }
 
@@ -206,11 +219,11 @@ SetResult SwaySetter::SetWallpaper(const std::string& bitmapPath) {
     if (socket.empty() || !std::filesystem::exists(socket))
         return SwaybgSetter().SetWallpaper(bitmapPath);
     // A fresh name each time: sway restarts its background only for a new setting.
-    const std::string fresh = FreshWallpaperName(bitmapPath);
+    const std::string fresh = copies_.FreshName(bitmapPath);
     QProcess process;
     process.start("swaymsg", {"output", "*", "bg", QString::fromStdString(fresh), "center"});
     if (!process.waitForStarted(5000)) {
-        FreshNameNeverHandedOver(fresh);
+        copies_.NeverHandedOver(fresh);
         return SetResult::Failed("swaymsg is not installed");
     }
     if (!process.waitForFinished(10000)) {
@@ -230,7 +243,7 @@ SetResult SwaySetter::SetWallpaper(const std::string& bitmapPath) {
     }
     if (!shown)
         return SetResult::Failed("sway took the setting, but no swaybg shows " + fresh);
-    FreshNameShownEverywhere(fresh);
+    copies_.ShownEverywhere(fresh);
     return SetResult::Done();
 }
 

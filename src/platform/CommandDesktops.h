@@ -2,6 +2,7 @@
 // Desktops that only offer a program to change the wallpaper: LXQt and LXDE (their file
 // managers draw the desktop) and wlroots compositors such as sway (a background client).
 #include "Desktop.h"
+#include "WallpaperCopies.h"
 
 namespace muralto {
 
@@ -12,10 +13,15 @@ public:
     // that shows a picture the size of the whole screen over several monitors unchanged.
     PcmanfmSetter(std::string program, std::string settingsFile, std::string key,
                   std::string spanMode);
+    PcmanfmSetter(const PcmanfmSetter&) = delete; // its record reads back through `this`
+    PcmanfmSetter& operator=(const PcmanfmSetter&) = delete;
     SetResult SetWallpaper(const std::string& bitmapPath) override;
 
 private:
+    // The files its settings name; nullopt while they cannot be read.
+    std::optional<std::vector<std::string>> NamedFiles() const;
     std::string program_, settingsFile_, key_, spanMode_;
+    WallpaperCopies copies_;
     // How long the desktop may take to store the new name after the command returns.
     int settleMilliseconds_ = 3000;
 };
@@ -32,6 +38,9 @@ public:
 class SwaySetter final : public WallpaperSetter {
 public:
     SetResult SetWallpaper(const std::string& bitmapPath) override;
+
+private:
+    WallpaperCopies copies_{"sway"};
 };
 
 // The swaybg this program started last in this session (0 when none, or when the recorded

@@ -1,7 +1,6 @@
 #include "DBusDesktops.h"
 
 #include "Paths.h"
-#include "WallpaperCopies.h"
 #include "X11Desktop.h"
 
 #include <QDBusConnection>
@@ -75,7 +74,7 @@ std::string KdeScript(const std::string& fileUri) {
 SetResult KdeSetter::SetWallpaper(const std::string& bitmapPath) {
     if (!Bus().isConnected())
         return SetResult::Failed("no D-Bus session bus to reach plasmashell");
-    const std::string fresh = FreshWallpaperName(bitmapPath);
+    const std::string fresh = copies_.FreshName(bitmapPath);
     const std::string uri = FileUri(fresh);
     QDBusMessage call = QDBusMessage::createMethodCall("org.kde.plasmashell", "/PlasmaShell",
                                                        "org.kde.PlasmaShell", "evaluateScript");
@@ -83,24 +82,30 @@ SetResult KdeSetter::SetWallpaper(const std::string& bitmapPath) {
     const QDBusReply<QString> reply = Bus().call(call, QDBus::Block, 10000);
     if (!reply.isValid()) {
         if (reply.error().type() == QDBusError::ServiceUnknown)
-            FreshNameNeverHandedOver(fresh);
+            copies_.NeverHandedOver(fresh);
+        else
+            copies_.NotShownEverywhere(fresh, std::nullopt);
         // Not running, or widgets locked: plasmashell refuses scripts then.
         return SetResult::Failed("plasmashell did not take the wallpaper: " +
                                  reply.error().message().toStdString());
     }
-    const QStringList lines = reply.value().split('\n', Qt::SkipEmptyParts);
-    int images = 0;
-    for (const QString& line : lines) {
+    // Each desktop's picture as read back after the change.
+    std::vector<std::string> named;
+    std::string other;
+    for (const QString& line : reply.value().split('\n', Qt::SkipEmptyParts)) {
         if (!line.startsWith("image:"))
             continue;
-        ++images;
+        named.push_back(QUrl(line.mid(6)).toLocalFile().toStdString());
         if (line.mid(6).toStdString() != uri)
-            return SetResult::Failed("a Plasma desktop reads " + line.mid(6).toStdString() +
-                                     " after setting " + uri);
+            other = line.mid(6).toStdString();
     }
-    if (images == 0)
-        return SetResult::Failed("plasmashell reported no desktop");
-    FreshNameShownEverywhere(fresh);
+    if (named.empty() || !other.empty()) {
+        copies_.NotShownEverywhere(fresh, named);
+        return SetResult::Failed(named.empty()
+                                     ? "plasmashell reported no desktop"
+                                     : "a Plasma desktop reads " + other + " after setting " + uri);
+    }
+    copies_.ShownEverywhere(fresh);
     SetResult result = SetResult::Done();
     if (reply.value().contains("switched:"))
         result.reason = "a desktop used another wallpaper plug-in and now shows the picture";
@@ -143,7 +148,7 @@ SetResult XfceSetter::SetWallpaper(const std::string& bitmapPath) {
     if (backdrops.empty())
         backdrops.insert("/backdrop/screen0/monitor0/workspace0");
 
-    const std::string fresh = FreshWallpaperName(bitmapPath);
+    const std::string fresh = copies_.FreshName(bitmapPath);
     const QString file = QString::fromStdString(fresh);
     for (const QString& base : backdrops) {
         const std::pair<QString, QVariant> values[] = {
@@ -154,20 +159,23 @@ SetResult XfceSetter::SetWallpaper(const std::string& bitmapPath) {
             QDBusMessage set = XfconfCall("SetProperty");
             set << QString("xfce4-desktop") << property << QVariant::fromValue(QDBusVariant(value));
             const QDBusMessage answer = Bus().call(set, QDBus::Block, 10000);
-            if (answer.type() == QDBusMessage::ErrorMessage)
+            if (answer.type() == QDBusMessage::ErrorMessage) {
+                copies_.NotShownEverywhere(fresh, std::nullopt);
                 return SetResult::Failed("xfconf refused " + property.toStdString() + ": " +
                                          answer.errorMessage().toStdString());
+            }
         }
         QDBusMessage get = XfconfCall("GetProperty");
         get << QString("xfce4-desktop") << base + "/last-image";
         const QDBusReply<QDBusVariant> back = Bus().call(get, QDBus::Block, 10000);
-        if (!back.isValid() || back.value().variant().toString() != file)
+        if (!back.isValid() || back.value().variant().toString() != file) {
+            // Monitors set before the failure show the new name, the others theirs.
+            copies_.NotShownEverywhere(fresh, std::nullopt);
             return SetResult::Failed("xfconf " + base.toStdString() +
                                      "/last-image does not read back the new picture");
+        }
     }
-    // Monitors set before a failure show the new name: it stays until a later change
-    // replaces it everywhere.
-    FreshNameShownEverywhere(fresh);
+    copies_.ShownEverywhere(fresh);
     return SetResult::Done();
 }
 

@@ -2,7 +2,6 @@
 #include "GSettingsDesktop.h"
 
 #include "SharedLibrary.h"
-#include "WallpaperCopies.h"
 
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
@@ -114,6 +113,26 @@ std::string ReadGSetting(const char* schema, const char* key) {
     return text;
 }
 
+std::optional<std::vector<std::string>> GSettingsSetter::NamedFiles() const {
+    const Gio* loaded = Settings();
+    GSettingsSchema* schema = loaded ? LookUp(*loaded, keys_.schema) : nullptr;
+    if (!schema)
+        return std::nullopt;
+    loaded->g_settings_schema_unref(schema);
+    std::vector<std::string> files;
+    for (const char* key : {keys_.pictureKey, keys_.darkPictureKey}) {
+        const std::string value = key ? ReadGSetting(keys_.schema, key) : std::string();
+        if (!keys_.uri || value.empty()) {
+            files.push_back(value);
+            continue;
+        }
+        gchar* path = g_filename_from_uri(value.c_str(), nullptr, nullptr);
+        files.push_back(path ? path : "");
+        g_free(path);
+    }
+    return files;
+}
+
 SetResult GSettingsSetter::SetWallpaper(const std::string& bitmapPath) {
     const Gio* loaded = Settings();
     if (!loaded)
@@ -135,7 +154,7 @@ SetResult GSettingsSetter::SetWallpaper(const std::string& bitmapPath) {
         return SetResult::Failed("no settings service is reachable (GSettings would only keep "
                                  "the value in memory; is dconf running on the session bus?)");
 
-    const std::string fresh = FreshWallpaperName(bitmapPath);
+    const std::string fresh = copies_.FreshName(bitmapPath);
     const std::string value = FileValue(keys_, fresh);
     std::unique_ptr<GSettings, GUnref<GSettings>> settings(gio.g_settings_new(keys_.schema));
     // Both pictures change together, so light and dark mode agree.
@@ -152,10 +171,12 @@ SetResult GSettingsSetter::SetWallpaper(const std::string& bitmapPath) {
     settings.reset();
 
     const std::string stored = ReadGSetting(keys_.schema, keys_.pictureKey);
-    if (!written || stored != value)
+    if (!written || stored != value) {
+        copies_.NotShownEverywhere(fresh, NamedFiles());
         return SetResult::Failed(std::string(keys_.schema) + " " + keys_.pictureKey + " reads \"" +
                                  stored + "\" after writing \"" + value + "\"");
-    FreshNameShownEverywhere(fresh);
+    }
+    copies_.ShownEverywhere(fresh);
     return SetResult::Done();
 }
 

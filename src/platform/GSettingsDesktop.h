@@ -2,6 +2,7 @@
 // Desktops of the GNOME family keep their wallpaper in GSettings (over dconf): GNOME,
 // MATE and Cinnamon, each under its own schema and keys.
 #include "Desktop.h"
+#include "WallpaperCopies.h"
 
 namespace muralto {
 
@@ -20,11 +21,17 @@ const GSettingsKeys& CinnamonKeys();
 
 class GSettingsSetter final : public WallpaperSetter {
 public:
-    explicit GSettingsSetter(const GSettingsKeys& keys) : keys_(keys) {}
+    explicit GSettingsSetter(const GSettingsKeys& keys)
+        : keys_(keys), copies_(keys.schema, [this] { return NamedFiles(); }) {}
+    GSettingsSetter(const GSettingsSetter&) = delete; // its record reads back through `this`
+    GSettingsSetter& operator=(const GSettingsSetter&) = delete;
     SetResult SetWallpaper(const std::string& bitmapPath) override;
 
 private:
+    // The files the picture keys name; nullopt while the settings cannot be read.
+    std::optional<std::vector<std::string>> NamedFiles() const;
     const GSettingsKeys& keys_;
+    WallpaperCopies copies_;
 };
 
 // The value a key holds now (for read-back and tests); empty when it cannot be read.

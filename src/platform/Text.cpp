@@ -77,26 +77,6 @@ std::string FromStored(std::string_view bytes) {
     return out;
 }
 
-std::string StoredName(std::string_view bytes) {
-    if (IsValidUtf8(bytes))
-        return std::string(bytes);
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string(bytes);
-    std::string in(bytes), out(bytes.size() * 3 + 4, '\0');
-    char* src = in.data();
-    size_t srcLeft = in.size();
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    // Not Shift-JIS either: a name of this system in another encoding, kept byte for byte.
-    if (rc == static_cast<size_t>(-1) || srcLeft != 0)
-        return std::string(bytes);
-    out.resize(out.size() - dstLeft);
-    return out;
-}
-
 char FoldAscii(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }

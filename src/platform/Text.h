@@ -1,6 +1,8 @@
 #pragma once
-// Strings of the program are UTF-8. Bytes read from stored files or the registry may come
-// from the Windows-era program in Shift-JIS; they are converted here and nowhere else.
+// Strings of the program are UTF-8. Texts read from stored files may come from the
+// Windows-era program in Shift-JIS; they are converted here and nowhere else. Names (of
+// files, groups, patterns) are kept byte for byte wherever they are stored: a name in
+// another encoding is the name the file system holds, and converting it loses the file.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +13,9 @@ bool IsValidUtf8(std::string_view bytes);
 // Whether a name holds a line break: the data files keep names one a line, so such a name
 // is never registered.
 bool HasLineBreak(std::string_view name);
-// Stored bytes as UTF-8: valid UTF-8 stays, anything else is read as CP932.
+// Stored bytes as UTF-8: valid UTF-8 stays, anything else is read as CP932. Also how a
+// name is shown, never kept: what is shown may not lead back to the file.
 std::string FromStored(std::string_view bytes);
-// The same for a name (of a file, a group, a pattern): converted only when the bytes are
-// clean Shift-JIS; anything else is kept byte for byte, so the name still finds its file.
-std::string StoredName(std::string_view bytes);
 
 char FoldAscii(char c);
 std::string UpperAscii(std::string_view text);

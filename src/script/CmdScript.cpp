@@ -47,7 +47,7 @@ std::vector<std::string> ScriptLines(std::string_view text) {
         size_t end = start;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        lines.push_back(StoredName(text.substr(start, end - start)));
+        lines.emplace_back(text.substr(start, end - start));
         if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
             text[end + 1] == '\n')
             ++end;
@@ -95,7 +95,7 @@ void ReadStrings(TComponentReader& reader, std::vector<std::string>& into, const
     reader.ReadTag(TValueTag::List, what);
     into.clear();
     while (!reader.EndOfList())
-        into.push_back(StoredName(reader.ReadString(what)));
+        into.push_back(reader.ReadString(what));
 }
 
 TScriptItem ReadItem(TComponentReader& reader) {

@@ -30,7 +30,7 @@ std::string TQXRegistry::ReadString(const std::string& subkey, const std::string
     const auto value = Store().ReadValue(root_, FullKey(subkey), name);
     if (!value || (value->type != ValueType::String && value->type != ValueType::ExpandString))
         return def;
-    return StoredName(value->data);
+    return value->data; // byte for byte: it may be a name
 }
 
 bool TQXRegistry::ReadBool(const std::string& subkey, const std::string& name, bool def) {

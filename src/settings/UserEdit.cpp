@@ -1,5 +1,6 @@
 #include "UserEdit.h"
 
+#include "controls/ShownNames.h"
 #include "ui_UserEdit.h"
 
 #include <QMessageBox>
@@ -22,13 +23,13 @@ TUserDataFrom::TUserDataFrom(const TUserList& users, const std::string& openedWi
 TUserDataFrom::~TUserDataFrom() = default;
 
 void TUserDataFrom::SetValues(const TUserItem& item) {
-    ui_->GroupEdit->setText(QString::fromStdString(item.GroupName()));
+    ShowName(ui_->GroupEdit, item.GroupName());
     ui_->UserEdit->setText(QString::fromStdString(item.UserName));
     ui_->CommentEdit->setText(QString::fromStdString(item.Comment));
 }
 
 std::string TUserDataFrom::GroupName() const {
-    return ui_->GroupEdit->text().trimmed().toStdString();
+    return NameIn(ui_->GroupEdit);
 }
 
 std::string TUserDataFrom::UserName() const {

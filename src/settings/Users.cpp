@@ -1,6 +1,7 @@
 #include "Users.h"
 
 #include "UserEdit.h"
+#include "controls/ShownNames.h"
 #include "platform/Paths.h"
 #include "ui_Users.h"
 
@@ -13,8 +14,8 @@ TUserSelect::TUserSelect(TSetting& setting, std::function<void()> saveData, QWid
       saveData_(std::move(saveData)), opening_(setting.CurrentUser) {
     ui_->setupUi(this);
     for (const std::string& name : setting_.Users.GetNames())
-        ui_->UserCombo->addItem(QString::fromStdString(name));
-    SelectGroup(QString::fromStdString(opening_));
+        AddGroupItem(name);
+    SelectGroup(opening_);
     connect(ui_->UserCombo, &QComboBox::currentIndexChanged, this, &TUserSelect::ShowSelected);
     connect(ui_->NewButton, &QPushButton::clicked, this, &TUserSelect::NewClick);
     connect(ui_->EditButton, &QPushButton::clicked, this, &TUserSelect::EditClick);
@@ -26,16 +27,22 @@ TUserSelect::TUserSelect(TSetting& setting, std::function<void()> saveData, QWid
 
 TUserSelect::~TUserSelect() = default;
 
-QString TUserSelect::SelectedGroup() const {
-    return ui_->UserCombo->currentText();
+// An item shows its name readably and keeps the bytes it is stored under: a name in
+// another encoding would not survive a trip through the shown text.
+void TUserSelect::AddGroupItem(const std::string& name) {
+    ui_->UserCombo->addItem(ShownName(name), QByteArray::fromStdString(name));
 }
 
-void TUserSelect::SelectGroup(const QString& name) {
-    ui_->UserCombo->setCurrentIndex(ui_->UserCombo->findText(name, Qt::MatchExactly));
+std::string TUserSelect::SelectedGroup() const {
+    return ui_->UserCombo->currentData().toByteArray().toStdString();
+}
+
+void TUserSelect::SelectGroup(const std::string& name) {
+    ui_->UserCombo->setCurrentIndex(ui_->UserCombo->findData(QByteArray::fromStdString(name)));
 }
 
 void TUserSelect::ShowSelected() {
-    const int index = setting_.Users.IndexOf(SelectedGroup().toStdString());
+    const int index = setting_.Users.IndexOf(SelectedGroup());
     if (ui_->UserCombo->currentIndex() < 0 || index < 0) {
         ui_->UserNameEdit->clear();
         ui_->CommentEdit->clear();
@@ -47,22 +54,20 @@ void TUserSelect::ShowSelected() {
     ui_->CommentEdit->setText(QString::fromStdString(item.Comment));
     // As the group's folder is spelled on disk: lower-casing it, as the original did for a
     // file system without case, would show a folder that does not exist here.
-    ui_->FolderEdit->setText(
-        QString::fromStdString(WritableProgramFolder() + "Data/" + item.GroupName()));
+    ui_->FolderEdit->setText(ShownName(WritableProgramFolder() + "Data/" + item.GroupName()));
 }
 
 void TUserSelect::NewClick() {
     if (!CreateGroup(setting_, this))
         return;
-    const QString name =
-        QString::fromStdString(setting_.Users.Item(setting_.Users.Count() - 1).GroupName());
-    ui_->UserCombo->addItem(name);
+    const std::string name = setting_.Users.Item(setting_.Users.Count() - 1).GroupName();
+    AddGroupItem(name);
     SelectGroup(name);
 }
 
 void TUserSelect::EditClick() {
     const int row = ui_->UserCombo->currentIndex();
-    const int index = setting_.Users.IndexOf(SelectedGroup().toStdString());
+    const int index = setting_.Users.IndexOf(SelectedGroup());
     if (row < 0 || index < 0)
         return;
     const std::string before = setting_.Users.Item(index).GroupName();
@@ -71,28 +76,28 @@ void TUserSelect::EditClick() {
     const std::string after = setting_.Users.Item(index).GroupName();
     if (opening_ == before)
         opening_ = after;
-    ui_->UserCombo->setItemText(row, QString::fromStdString(after));
+    ui_->UserCombo->setItemText(row, ShownName(after));
+    ui_->UserCombo->setItemData(row, QByteArray::fromStdString(after));
     ShowSelected();
 }
 
 void TUserSelect::DeleteClick() {
     const int row = ui_->UserCombo->currentIndex();
-    const int index = setting_.Users.IndexOf(SelectedGroup().toStdString());
+    const int index = setting_.Users.IndexOf(SelectedGroup());
     if (row < 0 || index < 0)
         return;
     const std::string name = setting_.Users.Item(index).GroupName();
     // Ours: the folder that goes is named, since its pictures' data go with it.
-    const QString question =
-        QString("このユーザーグループを削除してよろしいですか？\r\n\r\n"
-                "データフォルダ %1 はゴミ箱に移動されます。")
-            .arg(QString::fromStdString(WritableProgramFolder() + "Data/" + name));
+    const QString question = QString("このユーザーグループを削除してよろしいですか？\r\n\r\n"
+                                     "データフォルダ %1 はゴミ箱に移動されます。")
+                                 .arg(ShownName(WritableProgramFolder() + "Data/" + name));
     if (QMessageBox::warning(this, "Muralto", question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;
     ui_->UserCombo->removeItem(row);
     setting_.DeleteUser(index);
     if (name != opening_) {
-        SelectGroup(QString::fromStdString(opening_));
+        SelectGroup(opening_);
     } else {
         ui_->UserCombo->setCurrentIndex(ui_->UserCombo->count() > 0 ? 0 : -1);
         opening_.clear();
@@ -101,7 +106,7 @@ void TUserSelect::DeleteClick() {
 }
 
 void TUserSelect::OkClick() {
-    const std::string selected = SelectedGroup().toStdString();
+    const std::string selected = SelectedGroup();
     if (ui_->UserCombo->currentIndex() < 0 || setting_.Users.IndexOf(selected) < 0) {
         QMessageBox::critical(this, "Muralto", "ユーザーグループを選択して下さい。");
         return;

@@ -27,13 +27,14 @@ public:
     void EditClick();
     void DeleteClick();
     void OkClick();
-    QString SelectedGroup() const;
-    void SelectGroup(const QString& name);
+    std::string SelectedGroup() const;
+    void SelectGroup(const std::string& name);
 
 protected:
     void done(int result) override;
 
 private:
+    void AddGroupItem(const std::string& name);
     void ShowSelected();
     std::unique_ptr<Ui::TUserSelect> ui_;
     TSetting& setting_;

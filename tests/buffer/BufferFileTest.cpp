@@ -21,7 +21,8 @@ using test::ReadFile;
 using test::WriteFile;
 
 const std::string kA = "/pics/a.bmp";
-const std::string kJapanese = "/pics/日本.bmp"; // stored as Shift-JIS in the fixtures
+// "/pics/日本.bmp" as the fixtures store it, in Shift-JIS: a name keeps its bytes.
+const std::string kJapanese = "/pics/\x93\xfa\x96\x7b.bmp";
 
 class BufferFileTest : public test::ProgramTest {
 protected:
@@ -224,23 +225,54 @@ TEST_F(BufferFileTest, InterruptedSaveLeavesThePreviousFile) {
     EXPECT_EQ(ReadFile(BufferPath()), ReadFile(Fixture("buffer/buffers-current-two-files.mwf")));
 }
 
-TEST_F(BufferFileTest, NamesInAnotherEncodingSurviveWhenTheyAreFiles) {
-    const std::string latin1 = home / "caf\xE9.bmp"; // not UTF-8, and a file here
-    test::WriteFile(latin1, "x");
+// Names of this system in another encoding are kept byte for byte, also those that happen
+// to be valid Shift-JIS (EUC-JP, many Latin-1 names): while their disk is away (unmounted)
+// through a save and a load, and as texture, sound and current file while they exist, so
+// the files are found again with their attributes when the disk is back.
+TEST_F(BufferFileTest, NamesInAnotherEncodingAreKeptByteForByte) {
+    const std::string disk = home / "disk/";
+    const std::string names[] = {
+        "caf\xE9.bmp", // Latin-1, not Shift-JIS
+        "\xDC"
+        "bersicht.bmp",         // Latin-1 "Ubersicht", valid Shift-JIS
+        "\xBC\xCC\xBF\xBF.bmp", // EUC-JP "photo", valid Shift-JIS
+    };
+    const std::string texture = home / "\xBC\xCC.bmp";
+    const std::string sound = home / "\xDC"
+                                     "ber.wav";
+    test::WriteFile(texture, "t");
+    test::WriteFile(sound, "s");
+    std::filesystem::create_directories(disk);
     LoadData();
     WallpaperBuffer().SetMask("*.*");
-    WallpaperBuffer().AddFileEx(latin1, 0, true, false);
+    for (const std::string& name : names) {
+        test::WriteFile(disk + name, "x");
+        WallpaperBuffer().AddFileEx(disk + name, 0, true, false);
+        TDataInf& data = *WallpaperBuffer().Data(WallpaperBuffer().IndexOf(disk + name));
+        data.Data.ShowStyle = 3;
+        data.TextuerFile = texture;
+        data.WaveFile = sound;
+    }
+    WallpaperBuffer().CurrentFile = disk + names[2];
     SaveData();
     ResetDataFileStates();
     LoadData();
-    EXPECT_GE(WallpaperBuffer().IndexOf(latin1), 0);
-    // Its folder unavailable (an unmounted disk) through a save and a load: still the same
-    // bytes, so the file is found again when the disk is back.
-    std::filesystem::remove(latin1);
+    EXPECT_EQ(WallpaperBuffer().CurrentFile, disk + names[2]);
+    std::filesystem::rename(disk, home / "away");
     SaveData();
     ResetDataFileStates();
     LoadData();
-    EXPECT_GE(WallpaperBuffer().IndexOf(latin1), 0);
+    std::filesystem::rename(home / "away", disk);
+    EXPECT_EQ(WallpaperBuffer().FindExists(nullptr), 0);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const int index = WallpaperBuffer().IndexOf(disk + name);
+        ASSERT_GE(index, 0);
+        const TDataInf& data = *WallpaperBuffer().Data(index);
+        EXPECT_EQ(data.Data.ShowStyle, 3);
+        EXPECT_EQ(data.TextuerFile, texture);
+        EXPECT_EQ(data.WaveFile, sound);
+    }
 }
 
 // Names are kept one a line: one with a line break is never registered, and one that an

@@ -216,7 +216,8 @@ TEST_F(DesktopBackendsTest, ThePicturesFolderIsNeverWritten) {
                              {"PIC=" + holiday});
     ASSERT_EQ(kde.status, 0) << kde.err;
     EXPECT_EQ(Contents(home / "My Pictures"), before);
-    EXPECT_EQ(FreshNames().size(), 2u);
+    // What each desktop's settings still name, and Plasma's name before its last change.
+    EXPECT_EQ(FreshNames().size(), 4u);
 }
 
 // A desktop that took the picture on one monitor keeps it there: the name stays until a
@@ -231,14 +232,50 @@ TEST_F(DesktopBackendsTest, AFailurePartWayKeepsTheNameADesktopShows) {
     ASSERT_EQ(Session("kde", kdeSession, {"LOG=/dev/null", "MODE="}).status, 0);
     EXPECT_FALSE(std::filesystem::exists(shown[0])); // replaced everywhere since
     EXPECT_EQ(FreshNames().size(), 2u);
-    // A desktop that keeps failing does not fill the folder: the shown name and the last
-    // attempts stay.
+    // A desktop that keeps failing does not fill the folder: its desktops read back the
+    // last attempt and a picture of their own, so that attempt stays (and the one before
+    // it until the next change).
     const std::string five = "fake_plasmashell /dev/null partial & shell=$!\n"
                              "gdbus wait --session --timeout 10 org.kde.plasmashell\n"
                              "for i in 1 2 3 4 5; do muraltoctl set-wallpaper \"$PIC\"; done\n"
                              "kill $shell; wait $shell; exit 0\n";
     ASSERT_EQ(Session("kde", five).status, 0);
-    EXPECT_EQ(FreshNames().size(), 4u);
+    EXPECT_EQ(FreshNames().size(), 2u);
+}
+
+// A name a desktop was told, and still names in its settings, is never removed, however
+// many changes it refuses after it: removed, the desktop starts black at the next login.
+TEST_F(DesktopBackendsTest, ANameADesktopStillNamesIsKeptThroughRefusals) {
+    // Stores the name and still says no; with "refuse-all" it stores nothing.
+    Fake("pcmanfm", "conf=\"$XDG_CONFIG_HOME/pcmanfm/LXDE\"\nmkdir -p \"$conf\"\n"
+                    "[ -e \"$XDG_CONFIG_HOME/refuse-all\" ] || "
+                    "printf '[*]\\nwallpaper=%s\\n' \"$2\" > \"$conf/desktop-items-0.conf\"\n"
+                    "echo 'cannot reach the desktop' >&2; exit 1\n");
+    ASSERT_EQ(Session("lxde", "muraltoctl set-wallpaper \"$PIC\"").status, 1);
+    const auto told = FreshNames();
+    ASSERT_EQ(told.size(), 1u);
+    test::WriteFile(home / "config/refuse-all", "");
+    const auto refused = Session("lxde", "for i in 1 2 3 4; do muraltoctl set-wallpaper "
+                                         "\"$PIC\"; done; exit 0\n");
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(test::ReadFile(home / "config/pcmanfm/LXDE/desktop-items-0.conf").find(told[0]),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(told[0]));
+    // Beside it only the last attempt, which it may still store, and the one before it,
+    // until the next change.
+    EXPECT_EQ(FreshNames().size(), 3u);
+}
+
+// Each desktop keeps the name its settings hold while another desktop changes on.
+TEST_F(DesktopBackendsTest, ANameAnotherDesktopNamesIsKept) {
+    ASSERT_EQ(Session("gnome", "muraltoctl set-wallpaper \"$PIC\"").status, 0);
+    const auto gnome = FreshNames();
+    ASSERT_EQ(gnome.size(), 1u);
+    Fake("pcmanfm-qt", kFakePcmanfmQt);
+    const auto lxqt = Session("lxqt", "for i in 1 2 3 4; do muraltoctl set-wallpaper "
+                                      "\"$PIC\" || exit 1; done\n");
+    ASSERT_EQ(lxqt.status, 0) << lxqt.err;
+    EXPECT_TRUE(std::filesystem::exists(gnome[0]));
 }
 
 // pcmanfm returns before its desktop stores the new name (seen 90-150 ms later).

@@ -17,15 +17,6 @@ TEST(Text, StoredBytesReadAsUtf8OrCp932) {
               "b");
 }
 
-TEST(Text, StoredNamesConvertOnlyCleanShiftJis) {
-    EXPECT_EQ(StoredName("\x93\xfa\x96\x7b.bmp"), "日本.bmp");
-    EXPECT_EQ(StoredName("caf\xe9.bmp"), "caf\xe9.bmp"); // Latin-1: kept as it is
-    EXPECT_EQ(StoredName("a\xff"
-                         "b"),
-              "a\xff"
-              "b");
-}
-
 TEST(Text, Utf8Validation) {
     EXPECT_TRUE(IsValidUtf8(""));
     EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));

@@ -586,6 +586,38 @@ TEST_F(GroupDialogTest, CreateRenameSwitchAndDeleteMoveExactlyTheirFolders) {
     EXPECT_EQ(Setting().CurrentUser, "Work");
 }
 
+// A group named in another encoding (EUC-JP, valid Shift-JIS too) is shown readably and
+// acted on by its own bytes: edited without a new name, switched to and deleted.
+TEST_F(GroupDialogTest, AGroupNameInAnotherEncodingKeepsItsBytes) {
+    const std::string photo = "\xBC\xCC\xBF\xBF";
+    Setting().AddUser(photo, "", "");
+    TUserSelect dialog(Setting(), {});
+    dialog.SelectGroup(photo);
+    Look(dialog, "group-in-another-encoding");
+    EXPECT_EQ(dialog.SelectedGroup(), photo);
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TUserDataFrom*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        form->findChild<QLineEdit*>("UserEdit")->setText("Ann");
+        form->findChild<QPushButton*>("OKButton")->click();
+    });
+    dialog.EditClick();
+    ASSERT_GE(Setting().Users.IndexOf(photo), 0);
+    EXPECT_EQ(Setting().Users.Item(Setting().Users.IndexOf(photo)).UserName, "Ann");
+    {
+        NextBox boxes({QMessageBox::No, QMessageBox::Ok});
+        dialog.OkClick();
+    }
+    EXPECT_EQ(Setting().CurrentUser, photo);
+
+    TUserSelect again(Setting(), {});
+    EXPECT_EQ(again.SelectedGroup(), photo);
+    NextBox box(QMessageBox::Yes);
+    again.DeleteClick();
+    EXPECT_LT(Setting().Users.IndexOf(photo), 0);
+    EXPECT_FALSE(std::filesystem::exists(home / ("Data/" + photo)));
+}
+
 TEST_F(GroupDialogTest, DeletingTheGroupInUseThenCancelTouchesNoOtherGroup) {
     {
         TUserSelect dialog(Setting(), {});

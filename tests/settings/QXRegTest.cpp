@@ -158,7 +158,8 @@ TEST_F(QXRegTest, ReadsOfMissingOrMistypedValuesGiveTheDefault) {
     EXPECT_DOUBLE_EQ(reg.ReadFloat("", "Short", 1.5), 1.5);
     SettingsRegistry().WriteValue(RegistryRoot::CurrentUser, "Software\\T", "Legacy",
                                   ValueType::String, "\x93\xfa\x96\x7b");
-    EXPECT_EQ(reg.ReadString("", "Legacy", ""), "日本");
+    // A string may be a name (a group, a file): it comes back as stored, byte for byte.
+    EXPECT_EQ(reg.ReadString("", "Legacy", ""), "\x93\xfa\x96\x7b");
 }
 
 } // namespace

@@ -249,6 +249,29 @@ TEST_F(MuraltoctlTest, GroupsKeepTheirOwnSettingsAndData) {
     EXPECT_EQ(Ctl({"group", "delete", "Default"}).status, 1); // the last one stays
 }
 
+// A group named in another encoding (EUC-JP here, which is valid Shift-JIS too) is
+// listed, switched to and deleted by the bytes it was typed with. Typed in a shell: the
+// test's own arguments would pass through UTF-16 and lose them.
+TEST_F(MuraltoctlTest, GroupNamesInAnotherEncodingWorkAsTyped) {
+    const auto r =
+        RunProgram("/bin/sh",
+                   {"-c",
+                    "photo=$(printf '\\274\\314\\277\\277')\n"
+                    "\"$0\" group add \"$photo\" || exit 10\n"
+                    "\"$0\" group switch \"$photo\" || exit 11\n"
+                    "\"$0\" group list\n"
+                    "\"$0\" group switch Default || exit 12\n"
+                    "\"$0\" group delete \"$photo\" || exit 13\n"
+                    "\"$0\" group list\n",
+                    std::string(MURALTO_PROGRAM_DIR) + "/muraltoctl"},
+                   {"MURALTO_HOME=" + home.Path(), "MURALTO_REGISTRY=" + home / "registry.db",
+                    "XDG_DATA_HOME=" + home / "xdg-data"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string user = getenv("USER") ? getenv("USER") : "";
+    EXPECT_EQ(r.out,
+              "Default\t" + user + "\t\t\n\xBC\xCC\xBF\xBF\t\t\t*\nDefault\t" + user + "\t\t*\n");
+}
+
 TEST_F(MuraltoctlTest, RegistryBackupAndRestore) {
     ASSERT_EQ(Ctl({"settings", "set", "Quality", "90"}).status, 0);
     ASSERT_EQ(Ctl({"registry", "export", home / "backup.reg"}).status, 0);
