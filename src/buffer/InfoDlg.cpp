@@ -1,5 +1,6 @@
 #include "InfoDlg.h"
 
+#include "DataInfKeys.h"
 #include "base/Errors.h"
 #include "platform/Paths.h"
 #include "ui_InfoDlg.h"
@@ -7,6 +8,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace muralto {
 
@@ -36,11 +38,6 @@ std::string SelectedText(const QComboBox* combo) {
 }
 
 } // namespace
-
-std::string& LastShownImage() {
-    static std::string path;
-    return path;
-}
 
 TFileInfoDlg::TFileInfoDlg(const TBufFormServices& services, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TFileInfoDlg>()), services_(services) {
@@ -85,6 +82,11 @@ TFileInfoDlg::TFileInfoDlg(const TBufFormServices& services, std::vector<std::st
     ui_->NextButton->setEnabled(false);
     ui_->WallpaperButton->setEnabled(false);
     ui_->ImagePage->setEnabled(false);
+    // Nothing is shown as chosen, so that every item, the first too, is a choice.
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(-1);
+    }
     UpdateButtons();
 }
 
@@ -191,11 +193,18 @@ void TFileInfoDlg::Connect() {
     for (auto [bar, label, field] :
          {std::tuple{ui_->BrightnessBar, ui_->BrightnessValue, &TDataInfRec::Brightness},
           std::tuple{ui_->ContrastBar, ui_->ContrastValue, &TDataInfRec::Contrast}}) {
+        auto write = [this, bar, field] {
+            Changed([&](TDataInf& d) { d.Data.*field = int8_t(bar->value()); });
+        };
         connect(bar, &QScrollBar::valueChanged, label,
                 [label](int value) { label->setText(QString::number(value)); });
-        connect(bar, &QScrollBar::sliderReleased, this, [this, bar, field] {
-            Changed([&](TDataInf& d) { d.Data.*field = int8_t(bar->value()); });
+        // Keys, arrows and the trough move the value at once; a drag is written when the
+        // thumb is let go, not at every step of the way.
+        connect(bar, &QScrollBar::valueChanged, this, [bar, write] {
+            if (!bar->isSliderDown())
+                write();
         });
+        connect(bar, &QScrollBar::sliderReleased, this, write);
     }
     connect(ui_->WaveEdit, &QLineEdit::editingFinished, this, [this] {
         Changed([&](TDataInf& d) { d.WaveFile = ui_->WaveEdit->text().toStdString(); });
@@ -207,6 +216,7 @@ void TFileInfoDlg::Connect() {
         ui_->WaveEdit->setText(file);
         Changed([&](TDataInf& d) { d.WaveFile = file.toStdString(); });
     });
+    connect(ui_->WaveTest, &QToolButton::clicked, this, &TFileInfoDlg::TestSound);
     connect(ui_->TextureEdit, &QLineEdit::editingFinished, this, [this] {
         Changed([&](TDataInf& d) { d.TextuerFile = ui_->TextureEdit->text().toStdString(); });
     });
@@ -440,20 +450,45 @@ void TFileInfoDlg::changeEvent(QEvent* event) {
 }
 
 void TFileInfoDlg::ShowImage() {
-    if (multi_ || ui_->PageControl1->currentWidget() != ui_->ImagePage || !Record())
+    const TDataInf* data = Record();
+    if (multi_ || ui_->PageControl1->currentWidget() != ui_->ImagePage || !data)
         return;
-    if (path_ == LastShownImage() && !ui_->Image1->pixmap().isNull())
+    // The preview depends on every attribute: it is drawn again when one of them changed.
+    const std::string shown = path_ + '\n' + AttributesText(*data);
+    if (shown == shownImage_ && !ui_->Image1->pixmap().isNull())
         return;
-    const QImage image = services_.LoadPicture ? services_.LoadPicture(path_) : QImage();
-    if (image.isNull()) {
+    shownImage_ = shown;
+    const TWallpaperPreview preview =
+        services_.PreviewWallpaper ? services_.PreviewWallpaper(path_, *data) : TWallpaperPreview{};
+    if (preview.wallpaper.isNull()) {
         ui_->Image1->clear();
         return;
     }
-    ui_->StatusLabel->setText(QString::fromStdString(path_) +
-                              QString::asprintf(" [%d x %d]", image.width(), image.height()));
-    ui_->Image1->setPixmap(QPixmap::fromImage(
-        image.scaled(ui_->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    LastShownImage() = path_;
+    ui_->StatusLabel->setText(
+        QString::fromStdString(path_) +
+        QString::asprintf(" [%d x %d]", preview.picture.width(), preview.picture.height()));
+    ui_->Image1->setPixmap(QPixmap::fromImage(preview.wallpaper.scaled(
+        ui_->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TFileInfoDlg::TestSound() {
+    if (playing_) {
+        if (services_.StopSounds)
+            services_.StopSounds();
+        return;
+    }
+    const std::string file = ui_->WaveEdit->text().toStdString();
+    if (!services_.PlaySounds || file.empty() || !FileExists(file))
+        return;
+    playing_ = true;
+    ui_->WaveTest->setText("中止");
+    QPointer<TFileInfoDlg> self(this);
+    services_.PlaySounds({file}, [self] {
+        if (!self)
+            return;
+        self->playing_ = false;
+        self->ui_->WaveTest->setText("テスト");
+    });
 }
 
 } // namespace muralto
