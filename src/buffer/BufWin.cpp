@@ -241,6 +241,30 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
     connect(&thumbnailDelay_, &QTimer::timeout, this,
             [this] { FocusChanged(List(CurrentTab())->currentIndex().row(), true); });
     focusClock_.start();
+    // Each attribute tree's menu, and a double click on it, open its pattern editor as
+    // F5..F8 do; they are there, like their keys, while the editors are still to come.
+    const std::pair<QAction*, const char*> editors[] = {
+        {ui_->CalendarEditAction, "カレンダー描画パターン編集"},
+        {ui_->FileNameEditAction, "ファイル名描画パターン編集"},
+        {ui_->DateEditAction, "西暦描画パターン編集"},
+        {ui_->EffectEditAction, "実行エフェクトパターン編集"}};
+    for (int tab = 1; tab < 5; ++tab) {
+        const auto [editor, caption] = editors[tab - 1];
+        auto* edit = new QAction(caption, Tree(tab));
+        edit->setEnabled(editor->isEnabled());
+        connect(editor, &QAction::enabledChanged, edit, &QAction::setEnabled);
+        connect(edit, &QAction::triggered, editor, &QAction::trigger);
+        connect(Tree(tab), &QTreeWidget::itemDoubleClicked, edit, [edit] {
+            if (edit->isEnabled())
+                edit->trigger();
+        });
+        Tree(tab)->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Tree(tab)->addAction(edit);
+    }
+    ui_->TextureList1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* texturePreview = new QAction("プレビュー(&P)", ui_->TextureList1);
+    texturePreview->setEnabled(false); // the texture preview window is still to come
+    ui_->TextureList1->addAction(texturePreview);
     ui_->SoundList1->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* play = new QAction("再生(&P)", ui_->SoundList1);
     connect(play, &QAction::triggered, this, &TBufForm1::PlaySoundsClick);
