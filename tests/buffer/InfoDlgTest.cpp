@@ -3,6 +3,8 @@
 #include "buffer/InfoDlg.h"
 
 #include "TestSupport.h"
+#include "buffer/AttributeBind.h"
+#include "buffer/DataInfKeys.h"
 #include "buffer/MWBuf.h"
 
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace muralto {
 namespace {
@@ -146,6 +149,44 @@ TEST_F(InfoDlgTest, TheImagePageShowsTheWallpaperTheAttributesWouldMake) {
     dialog.findChild<QComboBox*>("ShowStyleCombo")->setCurrentIndex(1);
     pages->setCurrentWidget(dialog.findChild<QWidget*>("ImagePage"));
     EXPECT_EQ(styles, (std::vector<int>{3, 1}));
+}
+
+// Every control of the dialog is bound to an attribute key; loading a record and writing it
+// back through them keeps every attribute as it was.
+TEST_F(InfoDlgTest, EveryControlWritesThroughItsAttributeKey) {
+    services.PatternNames = [](TPatternKind kind) {
+        return std::vector<std::string>{kind == pkCalendar ? "Month" : "Other"};
+    };
+    services.EffectFunctions = [] { return std::vector<std::string>{"Sepia", "Mirror"}; };
+    TDataInf& data = Record(0);
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"show", "4"},
+                                                          {"resize", "3"},
+                                                          {"date", "2"},
+                                                          {"calendar", "1"},
+                                                          {"filename", "3"},
+                                                          {"effect", "1"},
+                                                          {"brightness", "-40"},
+                                                          {"contrast", "75"},
+                                                          {"sound", "1"},
+                                                          {"flags", "0x0B"},
+                                                          {"transpos", "3"},
+                                                          {"transparent", "0x123456"},
+                                                          {"back", "0xABCDEF"},
+                                                          {"calendarpattern", "Month"},
+                                                          {"effectpattern", "Mirror"},
+                                                          {"texture", home / "a.bmp"}})
+        SetAttributeText(data, key, value);
+    const std::string before = AttributesText(data);
+    TFileInfoDlg dialog(services, paths[0]);
+    std::set<std::string> keys;
+    for (QWidget* control : AttributeControls(&dialog))
+        keys.insert(control->property("attribute").toString().section(':', 0, 0).toStdString());
+    for (const TAttributeKey& row : AttributeKeys())
+        EXPECT_EQ(keys.count(row.key), row.settable ? 1u : 0u) << row.key;
+    dialog.WriteAll();
+    EXPECT_EQ(AttributesText(data), before);
+    EXPECT_EQ(dialog.findChild<QScrollBar*>("BrightnessBar")->minimum(), -100);
 }
 
 } // namespace
