@@ -2,9 +2,11 @@
 // What the registration window and the properties dialog need of the layers above the
 // buffers: pattern names, effect functions, the change, pictures, the colour picker and
 // the sound player. The main form fills it; tests give what they need.
+#include "DataInf.h"
 #include "settings/DialogServices.h"
 
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,12 @@
 #include <vector>
 
 namespace muralto {
+
+// The wallpaper a file would make now and the size of the picture itself.
+struct TWallpaperPreview {
+    QImage wallpaper; // null when the picture cannot be read
+    QSize picture;
+};
 
 struct TBufFormServices {
     // The pattern names of a kind, in list order.
@@ -23,8 +31,9 @@ struct TBufFormServices {
     // Plays sound files one after another; a second call while playing is not made.
     std::function<void(const std::vector<std::string>&, std::function<void()> done)> PlaySounds;
     std::function<void()> StopSounds;
-    // A picture as the program reads it; a null image when it cannot.
-    std::function<QImage(const std::string&)> LoadPicture;
+    // The wallpaper the file with these attributes would make, drawn as a change draws it
+    // (placement, texture, decorations, effects); nothing of the run's state changes.
+    std::function<TWallpaperPreview(const std::string& path, const TDataInf&)> PreviewWallpaper;
     // The transparent-colour picker on a file's picture: true and the colour when chosen;
     // raises with its message when the file cannot be shown.
     std::function<bool(const std::string&, uint32_t&)> PickTransparentColour;

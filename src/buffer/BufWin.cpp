@@ -1,5 +1,6 @@
 #include "BufWin.h"
 
+#include "DataInfKeys.h"
 #include "PrgDlg.h"
 #include "controls/ResourceLibrary.h"
 #include "platform/DroppedFiles.h"
@@ -79,30 +80,17 @@ std::vector<std::pair<QString, int>> RunTypeNodes(int tab) {
             {tab == 2 ? "ランダムに選択" : "ランダム", 2}};
 }
 
-// The pattern name and run type a tab edits in a record.
-TRecordText& PatternOf(TDataInf& data, int tab) {
-    switch (tab) {
-    case 1:
-        return data.CalenderPattern;
-    case 2:
-        return data.DrawFileNamePattern;
-    case 3:
-        return data.AnnoDominiPattern;
-    default:
-        return data.EffectPattern;
-    }
-}
-uint8_t& RunTypeOf(TDataInf& data, int tab) {
-    switch (tab) {
-    case 1:
-        return data.Data.CalenderType;
-    case 2:
-        return data.Data.DrawFileNameType;
-    case 3:
-        return data.Data.AnnoDominiType;
-    default:
-        return data.Data.EffectType;
-    }
+// The attribute keys of the run type and the pattern name a tab edits.
+struct TabKeys {
+    const char* runType;
+    const char* pattern;
+};
+const TabKeys& KeysOf(int tab) {
+    static const TabKeys keys[] = {{"calendar", "calendarpattern"},
+                                   {"filename", "filenamepattern"},
+                                   {"date", "datepattern"},
+                                   {"effect", "effectpattern"}};
+    return keys[std::clamp(tab, 1, 4) - 1];
 }
 
 bool IsFolder(const std::string& path) {
@@ -241,6 +229,30 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
     connect(&thumbnailDelay_, &QTimer::timeout, this,
             [this] { FocusChanged(List(CurrentTab())->currentIndex().row(), true); });
     focusClock_.start();
+    // Each attribute tree's menu, and a double click on it, open its pattern editor as
+    // F5..F8 do; they are there, like their keys, while the editors are still to come.
+    const std::pair<QAction*, const char*> editors[] = {
+        {ui_->CalendarEditAction, "カレンダー描画パターン編集"},
+        {ui_->FileNameEditAction, "ファイル名描画パターン編集"},
+        {ui_->DateEditAction, "西暦描画パターン編集"},
+        {ui_->EffectEditAction, "実行エフェクトパターン編集"}};
+    for (int tab = 1; tab < 5; ++tab) {
+        const auto [editor, caption] = editors[tab - 1];
+        auto* edit = new QAction(caption, Tree(tab));
+        edit->setEnabled(editor->isEnabled());
+        connect(editor, &QAction::enabledChanged, edit, &QAction::setEnabled);
+        connect(edit, &QAction::triggered, editor, &QAction::trigger);
+        connect(Tree(tab), &QTreeWidget::itemDoubleClicked, edit, [edit] {
+            if (edit->isEnabled())
+                edit->trigger();
+        });
+        Tree(tab)->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Tree(tab)->addAction(edit);
+    }
+    ui_->TextureList1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* texturePreview = new QAction("プレビュー(&P)", ui_->TextureList1);
+    texturePreview->setEnabled(false); // the texture preview window is still to come
+    ui_->TextureList1->addAction(texturePreview);
     ui_->SoundList1->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* play = new QAction("再生(&P)", ui_->SoundList1);
     connect(play, &QAction::triggered, this, &TBufForm1::PlaySoundsClick);
@@ -462,8 +474,9 @@ void TBufForm1::RefreshTab() {
             const int code = node->data(0, kCodeRole).toInt();
             std::erase_if(view_.items, [&](const TStringsEx::Item& item) {
                 TDataInf& data = *item.data;
-                return kind == nkRunType ? RunTypeOf(data, tab) != code
-                                         : PatternOf(data, tab) != text;
+                const TabKeys& keys = KeysOf(tab);
+                return kind == nkRunType ? AttributeNumber(data, AttributeKey(keys.runType)) != code
+                                         : data.*AttributeKey(keys.pattern).text != text;
             });
         }
     }
@@ -681,7 +694,7 @@ void TBufForm1::DropOnShowStyle(QTreeWidgetItem* node) {
             if (stockIndex >= 0)
                 data = buffer.RestoreFromStock(name, data);
             if (data)
-                data->Data.ShowStyle = uint8_t(code == 6 ? Setting().DefaultShowStyle : code);
+                SetAttributeNumber(*data, "show", code == 6 ? Setting().DefaultShowStyle : code);
         }
     } catch (...) {
         buffer.EndUpdate(true);
@@ -721,17 +734,17 @@ void TBufForm1::DropOnNode(QTreeWidgetItem* node) {
     for (TDataInf* data : records) {
         switch (kind) {
         case nkResize:
-            data->Data.ResizeStyle = uint8_t(code);
+            SetAttributeNumber(*data, "resize", code);
             break;
         case nkRunType:
-            RunTypeOf(*data, tab) = uint8_t(code);
+            SetAttributeNumber(*data, KeysOf(tab).runType, code);
             break;
         case nkPatternRoot:
-            PatternOf(*data, tab).clear();
+            SetAttributeName(*data, KeysOf(tab).pattern, "");
             break;
         case nkPattern:
         case nkFunction:
-            PatternOf(*data, tab) = node->text(0).toStdString();
+            SetAttributeName(*data, KeysOf(tab).pattern, node->text(0).toStdString());
             break;
         default:
             break;
@@ -758,15 +771,15 @@ void TBufForm1::DropOnPanel(const QString& panel) {
                              "ファイルに設定されているサウンドファイルのパスをクリアしますか？");
     for (TDataInf* data : records) {
         if (panel == "TransOn" || panel == "TransOff")
-            data->SetFlag(difTransColor, panel == "TransOn");
+            SetAttributeFlag(*data, difTransColor, panel == "TransOn");
         else if (panel == "TexRandomOn" || panel == "TexRandomOff")
-            data->SetFlag(difTexRandom, panel == "TexRandomOn");
+            SetAttributeFlag(*data, difTexRandom, panel == "TexRandomOn");
         else if (panel == "PlayOn" || panel == "PlayOff")
-            data->Data.PlaySound = panel == "PlayOn" ? 1 : 0;
+            SetAttributeNumber(*data, "sound", panel == "PlayOn");
         else if (panel == "SndRandomOn" || panel == "SndRandomOff")
-            data->SetFlag(difSndRandom, panel == "SndRandomOn");
+            SetAttributeFlag(*data, difSndRandom, panel == "SndRandomOn");
         if (clearPath)
-            (panel == "TexRandomOn" ? data->TextuerFile : data->WaveFile).clear();
+            SetAttributeName(*data, panel == "TexRandomOn" ? "texture" : "wave", "");
     }
     WallpaperBuffer().Changed();
     Model(CurrentTab()).Refresh();
@@ -776,23 +789,23 @@ namespace {
 
 // A texture or a sound dropped on: the selected records take its path.
 void GiveFile(const std::vector<TDataInf*>& records, TCustomFileBuffer& buffer, int row,
-              TRecordText TDataInf::*field) {
+              const char* key) {
     if (row < 0 || row >= buffer.Count())
         return;
     for (TDataInf* data : records)
-        data->*field = std::string(buffer.Names(row));
+        SetAttributeName(*data, key, std::string(buffer.Names(row)));
     WallpaperBuffer().Changed();
 }
 
 } // namespace
 
 void TBufForm1::DropOnTexture(int row) {
-    GiveFile(SelectedRecords(), TextuerBuffer(), row, &TDataInf::TextuerFile);
+    GiveFile(SelectedRecords(), TextuerBuffer(), row, "texture");
     Model(CurrentTab()).Refresh();
 }
 
 void TBufForm1::DropOnSound(int row) {
-    GiveFile(SelectedRecords(), WaveBuffer(), row, &TDataInf::WaveFile);
+    GiveFile(SelectedRecords(), WaveBuffer(), row, "wave");
     Model(CurrentTab()).Refresh();
 }
 

@@ -94,6 +94,60 @@ const TAttributeKey* FindAttributeKey(const std::string& key) {
     return nullptr;
 }
 
+const TAttributeKey& AttributeKey(const std::string& key) {
+    const TAttributeKey* row = FindAttributeKey(key);
+    if (!row)
+        throw Exception("unknown attribute: " + key);
+    return *row;
+}
+
+const std::vector<TAttributeFlag>& AttributeFlags() {
+    static const std::vector<TAttributeFlag> flags = {{"TransColor", difTransColor},
+                                                      {"TexRandom", difTexRandom},
+                                                      {"SndRandom", difSndRandom},
+                                                      {"BackGround", difBackGround}};
+    return flags;
+}
+
+TDataInfFlag AttributeFlag(const std::string& name) {
+    for (const TAttributeFlag& flag : AttributeFlags())
+        if (name == flag.name)
+            return flag.bit;
+    throw Exception("no flag named " + name);
+}
+
+long long AttributeNumber(const TDataInf& data, const TAttributeKey& row) {
+    if (!row.number)
+        throw Exception(std::string(row.key) + " is not a number");
+    return row.number(data);
+}
+
+void SetAttributeNumber(TDataInf& data, const TAttributeKey& row, long long value) {
+    if (!row.setNumber || !row.settable)
+        throw Exception(std::string("unknown attribute: ") + row.key);
+    if (value < row.low || value > row.high)
+        throw Exception(RangeMessage(row.key, row.low, row.high, std::to_string(value)));
+    row.setNumber(data, value);
+}
+
+void SetAttributeNumber(TDataInf& data, const std::string& key, long long value) {
+    SetAttributeNumber(data, AttributeKey(key), value);
+}
+
+void SetAttributeFlag(TDataInf& data, TDataInfFlag bit, bool on) {
+    const TAttributeKey& flags = AttributeKey("flags");
+    const long long mask = 1LL << bit;
+    const long long value = AttributeNumber(data, flags);
+    SetAttributeNumber(data, flags, on ? value | mask : value & ~mask);
+}
+
+void SetAttributeName(TDataInf& data, const std::string& key, const std::string& text) {
+    const TAttributeKey& row = AttributeKey(key);
+    if (!row.text)
+        throw Exception(key + " is not a name");
+    data.*row.text = text;
+}
+
 std::string AttributesText(const TDataInf& data) {
     std::string out;
     for (const TAttributeKey& row : AttributeKeys()) {
@@ -130,7 +184,7 @@ void SetAttributeText(TDataInf& data, const std::string& key, const std::string&
     const std::optional<long long> number = ParseInteger(value, row->low, row->high);
     if (!number)
         throw Exception(RangeMessage(key, row->low, row->high, value));
-    row->setNumber(data, *number);
+    SetAttributeNumber(data, *row, *number);
 }
 
 std::string AttributesHelp() {

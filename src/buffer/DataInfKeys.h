@@ -1,7 +1,8 @@
 #pragma once
-// A registered picture's attributes as KEY=VALUE text: one row per key, in the order they
-// are printed, with the range a value may take and a line of help. muraltoctl prints and
-// takes them; the registration window and the properties dialog read the same rows.
+// A registered picture's attributes by key: one row per key, in the order they are printed,
+// with the range a value may take and a line of help. muraltoctl prints and takes them as
+// KEY=VALUE text; the registration window and the properties dialog write through the same
+// rows, so every face holds a value to the same range.
 #include "DataInf.h"
 
 #include <string>
@@ -32,6 +33,27 @@ struct TAttributeKey {
 const std::vector<TAttributeKey>& AttributeKeys();
 // Null for a key that is not one.
 const TAttributeKey* FindAttributeKey(const std::string& key);
+// The row of a key; raises for a key that is not one.
+const TAttributeKey& AttributeKey(const std::string& key);
+
+// The bits of "flags" by name, as a form binds them ("flags:TexRandom").
+struct TAttributeFlag {
+    const char* name;
+    TDataInfFlag bit;
+};
+const std::vector<TAttributeFlag>& AttributeFlags();
+// The bit of a name; raises for a name that is not one.
+TDataInfFlag AttributeFlag(const std::string& name);
+
+// A numeric key's value, and its setter: a value outside the key's range raises with the
+// message to show, and changes nothing.
+long long AttributeNumber(const TDataInf& data, const TAttributeKey& row);
+void SetAttributeNumber(TDataInf& data, const TAttributeKey& row, long long value);
+void SetAttributeNumber(TDataInf& data, const std::string& key, long long value);
+// One bit of "flags".
+void SetAttributeFlag(TDataInf& data, TDataInfFlag bit, bool on);
+// A text key's value (a pattern name or a file).
+void SetAttributeName(TDataInf& data, const std::string& key, const std::string& text);
 
 // "show=0 resize=0 ... texture="..."": every numeric key, then the names that are set.
 std::string AttributesText(const TDataInf& data);

@@ -1,5 +1,7 @@
 #include "InfoDlg.h"
 
+#include "AttributeBind.h"
+#include "DataInfKeys.h"
 #include "base/Errors.h"
 #include "controls/ShownNames.h"
 #include "platform/Paths.h"
@@ -8,15 +10,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace muralto {
 
 namespace {
-
-QString ColourText(uint32_t colour) {
-    return QString::asprintf("R:%d, G:%d, B:%d", int(colour & 0xff), int((colour >> 8) & 0xff),
-                             int((colour >> 16) & 0xff));
-}
 
 TDataInf* Lookup(const std::string& path) {
     TFileBuffer& buffer = WallpaperBuffer();
@@ -27,21 +25,7 @@ TDataInf* Lookup(const std::string& path) {
     return stock >= 0 ? buffer.StockData(stock) : nullptr;
 }
 
-// Selects the item with the text, or none.
-void SelectText(QComboBox* combo, const std::string& text) {
-    combo->setCurrentIndex(combo->findText(QString::fromStdString(text), Qt::MatchExactly));
-}
-
-std::string SelectedText(const QComboBox* combo) {
-    return combo->currentIndex() >= 0 ? combo->currentText().toStdString() : std::string();
-}
-
 } // namespace
-
-std::string& LastShownImage() {
-    static std::string path;
-    return path;
-}
 
 TFileInfoDlg::TFileInfoDlg(const TBufFormServices& services, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TFileInfoDlg>()), services_(services) {
@@ -86,6 +70,14 @@ TFileInfoDlg::TFileInfoDlg(const TBufFormServices& services, std::vector<std::st
     ui_->NextButton->setEnabled(false);
     ui_->WallpaperButton->setEnabled(false);
     ui_->ImagePage->setEnabled(false);
+    // Nothing is shown as chosen, so that every item, the first too, is a choice.
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(-1);
+    }
+    EnableEffectControls(-1);
+    for (QWidget* button : {ui_->TransparentColorButton, ui_->BackColorButton})
+        SetButtonColour(button, 0);
     UpdateButtons();
 }
 
@@ -131,124 +123,91 @@ void TFileInfoDlg::FillLists() {
             ui_->EffectFunctionList->addItem(QString::fromStdString(name));
 }
 
-void TFileInfoDlg::Changed(const std::function<void(TDataInf&)>& write) {
+void TFileInfoDlg::Changed(QWidget* control) {
     if (loading_ || !ui_->ActiveCheck->isChecked())
         return;
-    for (TDataInf* data : Targets())
-        write(*data);
+    try {
+        for (TDataInf* data : Targets())
+            StoreAttributeControl(control, *data);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, "Muralto", e.what());
+    }
     WallpaperBuffer().Changed();
 }
 
+void TFileInfoDlg::EnableEffectControls(int type) {
+    ui_->EffectFunctionList->setEnabled(type == 1);
+    ui_->EffectPatternCombo->setEnabled(type != 1);
+}
+
 void TFileInfoDlg::Connect() {
-    auto onIndex = [this](QComboBox* combo, std::function<void(TDataInf&, int)> write) {
-        connect(combo, &QComboBox::currentIndexChanged, this,
-                [this, write](int index) { Changed([&](TDataInf& d) { write(d, index); }); });
-    };
-    auto onCheck = [this](QCheckBox* box, std::function<void(TDataInf&, bool)> write) {
-        connect(box, &QCheckBox::clicked, this,
-                [this, write](bool on) { Changed([&](TDataInf& d) { write(d, on); }); });
-    };
-    onIndex(ui_->ShowStyleCombo,
-            [](TDataInf& d, int i) { d.Data.ShowStyle = uint8_t(std::max(i, 0)); });
-    onIndex(ui_->ResizeStyleCombo,
-            [](TDataInf& d, int i) { d.Data.ResizeStyle = uint8_t(std::max(i, 0)); });
-    onCheck(ui_->PlaySoundCheck, [](TDataInf& d, bool on) { d.Data.PlaySound = on ? 1 : 0; });
-    onCheck(ui_->SoundRandomCheck, [](TDataInf& d, bool on) { d.SetFlag(difSndRandom, on); });
-    onIndex(ui_->CalendarTypeCombo,
-            [](TDataInf& d, int i) { d.Data.CalenderType = uint8_t(std::max(i, 0)); });
-    onIndex(ui_->DateTypeCombo,
-            [](TDataInf& d, int i) { d.Data.AnnoDominiType = uint8_t(std::max(i, 0)); });
-    onIndex(ui_->FileNameTypeCombo,
-            [](TDataInf& d, int i) { d.Data.DrawFileNameType = uint8_t(std::max(i, 0)); });
-    onIndex(ui_->CalendarPatternCombo, [this](TDataInf& d, int) {
-        d.CalenderPattern = SelectedText(ui_->CalendarPatternCombo);
-    });
-    onIndex(ui_->DatePatternCombo, [this](TDataInf& d, int) {
-        d.AnnoDominiPattern = SelectedText(ui_->DatePatternCombo);
-    });
-    onIndex(ui_->FileNamePatternCombo, [this](TDataInf& d, int) {
-        d.DrawFileNamePattern = SelectedText(ui_->FileNamePatternCombo);
-    });
-    onIndex(ui_->EffectTypeCombo,
-            [](TDataInf& d, int i) { d.Data.EffectType = uint8_t(std::max(i, 0)); });
-    onIndex(ui_->EffectPatternCombo, [this](TDataInf& d, int) {
-        if (ui_->EffectTypeCombo->currentIndex() != 1)
-            d.EffectPattern = SelectedText(ui_->EffectPatternCombo);
-    });
-    connect(ui_->EffectFunctionList, &QListWidget::currentRowChanged, this, [this](int row) {
-        Changed([&](TDataInf& d) {
-            if (ui_->EffectTypeCombo->currentIndex() == 1 && row >= 0)
-                d.EffectPattern = ui_->EffectFunctionList->item(row)->text().toStdString();
-        });
-    });
-    connect(ui_->EffectTypeCombo, &QComboBox::currentIndexChanged, this, [this](int type) {
-        ui_->EffectFunctionList->setEnabled(type == 1);
-        ui_->EffectPatternCombo->setEnabled(type != 1);
-        ui_->EffectPatternEdit->setEnabled(false); // the pattern editors come later
-    });
+    // Each control writes its key when the user changed it: lists on a new choice, boxes on
+    // a click, fields when left, scroll bars at once (a drag when it ends), colours below.
+    for (QWidget* control : AttributeControls(this)) {
+        auto write = [this, control] { Changed(control); };
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            connect(combo, &QComboBox::currentIndexChanged, this, write);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            if (button->isCheckable())
+                connect(button, &QAbstractButton::clicked, this, write);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            connect(edit, &QLineEdit::editingFinished, this, write);
+        } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+            connect(list, &QListWidget::currentRowChanged, this, write);
+        } else if (auto* bar = qobject_cast<QAbstractSlider*>(control)) {
+            connect(bar, &QAbstractSlider::valueChanged, this, [bar, write] {
+                if (!bar->isSliderDown())
+                    write();
+            });
+            connect(bar, &QAbstractSlider::sliderReleased, this, write);
+        }
+    }
+    connect(ui_->EffectTypeCombo, &QComboBox::currentIndexChanged, this,
+            &TFileInfoDlg::EnableEffectControls);
     for (QToolButton* edit : {ui_->CalendarPatternEdit, ui_->DatePatternEdit,
                               ui_->FileNamePatternEdit, ui_->EffectPatternEdit})
-        edit->setEnabled(false);
-    for (auto [bar, label, field] :
-         {std::tuple{ui_->BrightnessBar, ui_->BrightnessValue, &TDataInfRec::Brightness},
-          std::tuple{ui_->ContrastBar, ui_->ContrastValue, &TDataInfRec::Contrast}}) {
+        edit->setEnabled(false); // the pattern editors come later
+    for (auto [bar, label] : {std::pair{ui_->BrightnessBar, ui_->BrightnessValue},
+                              std::pair{ui_->ContrastBar, ui_->ContrastValue}})
         connect(bar, &QScrollBar::valueChanged, label,
                 [label](int value) { label->setText(QString::number(value)); });
-        connect(bar, &QScrollBar::sliderReleased, this, [this, bar, field] {
-            Changed([&](TDataInf& d) { d.Data.*field = int8_t(bar->value()); });
+    auto browse = [this](QToolButton* button, QLineEdit* edit, QString title,
+                         std::function<QString()> filter) {
+        connect(button, &QToolButton::clicked, this, [this, edit, title, filter] {
+            const QString file = ChooseFile(title, filter());
+            if (file.isEmpty())
+                return;
+            edit->setText(file);
+            Changed(edit);
         });
-    }
-    connect(ui_->WaveEdit, &QLineEdit::editingFinished, this,
-            [this] { Changed([&](TDataInf& d) { d.WaveFile = NameIn(ui_->WaveEdit); }); });
-    connect(ui_->WaveBrowse, &QToolButton::clicked, this, [this] {
-        const QString file = ChooseFile("再生するサウンドファイルを選択", "Wave File(*.wav)");
-        if (file.isEmpty())
-            return;
-        ui_->WaveEdit->setText(file);
-        Changed([&](TDataInf& d) { d.WaveFile = file.toStdString(); });
+    };
+    browse(ui_->WaveBrowse, ui_->WaveEdit, "再生するサウンドファイルを選択",
+           [] { return QString("Wave File(*.wav)"); });
+    browse(ui_->TextureBrowse, ui_->TextureEdit, "テクスチャファイルを選択",
+           [] { return PictureFileFilter(WallpaperBuffer().Mask()); });
+    connect(ui_->WaveTest, &QToolButton::clicked, this, &TFileInfoDlg::TestSound);
+    auto colour = [this](QPushButton* button, std::function<bool(uint32_t&)> choose) {
+        connect(button, &QPushButton::clicked, this, [this, button, choose] {
+            uint32_t chosen = ButtonColour(button);
+            bool ok = false;
+            try {
+                ok = choose(chosen);
+            } catch (const std::exception& e) {
+                QMessageBox::critical(this, "Muralto", e.what());
+            }
+            if (!ok)
+                return;
+            SetButtonColour(button, chosen);
+            Changed(button);
+        });
+    };
+    // One file's transparent colour is picked from its picture.
+    colour(ui_->TransparentColorButton, [this](uint32_t& chosen) {
+        return !multi_ && services_.PickTransparentColour
+                   ? services_.PickTransparentColour(path_, chosen)
+                   : ChooseColour(chosen);
     });
-    connect(ui_->TextureEdit, &QLineEdit::editingFinished, this,
-            [this] { Changed([&](TDataInf& d) { d.TextuerFile = NameIn(ui_->TextureEdit); }); });
-    connect(ui_->TextureBrowse, &QToolButton::clicked, this, [this] {
-        const QString file =
-            ChooseFile("テクスチャファイルを選択", PictureFileFilter(WallpaperBuffer().Mask()));
-        if (file.isEmpty())
-            return;
-        ui_->TextureEdit->setText(file);
-        Changed([&](TDataInf& d) { d.TextuerFile = file.toStdString(); });
-    });
-    onCheck(ui_->TextureRandomCheck, [](TDataInf& d, bool on) { d.SetFlag(difTexRandom, on); });
-    onCheck(ui_->TransparentCheck, [](TDataInf& d, bool on) { d.SetFlag(difTransColor, on); });
-    onCheck(ui_->BackgroundCheck, [](TDataInf& d, bool on) { d.SetFlag(difBackGround, on); });
-    QRadioButton* positions[] = {ui_->TransPos0, ui_->TransPos1, ui_->TransPos2, ui_->TransPos3,
-                                 ui_->TransPos4};
-    for (int i = 0; i < 5; ++i)
-        connect(positions[i], &QRadioButton::clicked, this,
-                [this, i] { Changed([&](TDataInf& d) { d.Data.TransPos = uint8_t(i); }); });
-    connect(ui_->TransparentColorButton, &QPushButton::clicked, this, [this] {
-        uint32_t colour = transparentColour_;
-        bool chosen = false;
-        try {
-            chosen = !multi_ && services_.PickTransparentColour
-                         ? services_.PickTransparentColour(path_, colour)
-                         : ChooseColour(colour);
-        } catch (const std::exception& e) {
-            QMessageBox::critical(this, "Muralto", e.what());
-        }
-        if (!chosen)
-            return;
-        transparentColour_ = colour & 0xffffff;
-        ui_->TransparentColorButton->setText(ColourText(transparentColour_));
-        Changed([&](TDataInf& d) { d.Data.TransparentColor = transparentColour_; });
-    });
-    connect(ui_->BackColorButton, &QPushButton::clicked, this, [this] {
-        uint32_t colour = backColour_;
-        if (!ChooseColour(colour))
-            return;
-        backColour_ = colour & 0xffffff;
-        ui_->BackColorButton->setText(ColourText(backColour_));
-        Changed([&](TDataInf& d) { d.Data.BackColor = backColour_; });
-    });
+    colour(ui_->BackColorButton, [this](uint32_t& chosen) { return ChooseColour(chosen); });
     connect(ui_->ActiveCheck, &QCheckBox::toggled, this, [this] { UpdateButtons(); });
     connect(ui_->UpdateButton, &QPushButton::clicked, this, &TFileInfoDlg::WriteAll);
     connect(ui_->OkButton, &QPushButton::clicked, this, [this] {
@@ -326,49 +285,15 @@ void TFileInfoDlg::LoadControls() {
     ui_->NextButton->setEnabled(!next.empty());
     ui_->BackButton->setToolTip(QString::fromStdString(previous));
     ui_->NextButton->setToolTip(QString::fromStdString(next));
-    const TDataInfRec& d = data->Data;
-    ui_->ShowStyleCombo->setCurrentIndex(d.ShowStyle <= 4 ? d.ShowStyle : 0);
-    ui_->ResizeStyleCombo->setCurrentIndex(d.ResizeStyle <= 4 ? d.ResizeStyle : 0);
-    ui_->PlaySoundCheck->setChecked(d.PlaySound != 0);
-    ui_->SoundRandomCheck->setChecked(data->Flag(difSndRandom));
     // A sound file that is gone is forgotten at once.
     if (!data->WaveFile.empty() && !FileExists(data->WaveFile)) {
-        data->WaveFile.clear();
+        SetAttributeName(*data, "wave", "");
         WallpaperBuffer().Changed();
     }
-    ShowName(ui_->WaveEdit, data->WaveFile);
     FillLists();
-    ui_->CalendarTypeCombo->setCurrentIndex(d.CalenderType <= 3 ? d.CalenderType : 0);
-    ui_->DateTypeCombo->setCurrentIndex(d.AnnoDominiType <= 3 ? d.AnnoDominiType : 0);
-    ui_->FileNameTypeCombo->setCurrentIndex(d.DrawFileNameType <= 3 ? d.DrawFileNameType : 0);
-    SelectText(ui_->CalendarPatternCombo, data->CalenderPattern);
-    SelectText(ui_->DatePatternCombo, data->AnnoDominiPattern);
-    SelectText(ui_->FileNamePatternCombo, data->DrawFileNamePattern);
-    ui_->EffectTypeCombo->setCurrentIndex(d.EffectType <= 4 ? d.EffectType : 0);
-    const bool function = d.EffectType == 1;
-    if (function) {
-        const auto found = ui_->EffectFunctionList->findItems(
-            QString::fromStdString(data->EffectPattern), Qt::MatchExactly);
-        ui_->EffectFunctionList->setCurrentRow(
-            found.isEmpty() ? -1 : ui_->EffectFunctionList->row(found.first()));
-    } else {
-        SelectText(ui_->EffectPatternCombo, data->EffectPattern);
-    }
-    ui_->EffectFunctionList->setEnabled(function);
-    ui_->EffectPatternCombo->setEnabled(!function);
-    ui_->BrightnessBar->setValue(d.Brightness);
-    ui_->ContrastBar->setValue(d.Contrast);
-    ShowName(ui_->TextureEdit, data->TextuerFile);
-    ui_->TextureRandomCheck->setChecked(data->Flag(difTexRandom));
-    ui_->TransparentCheck->setChecked(data->Flag(difTransColor));
-    ui_->BackgroundCheck->setChecked(data->Flag(difBackGround));
-    transparentColour_ = d.TransparentColor & 0xffffff;
-    backColour_ = d.BackColor & 0xffffff;
-    ui_->TransparentColorButton->setText(ColourText(transparentColour_));
-    ui_->BackColorButton->setText(ColourText(backColour_));
-    QRadioButton* positions[] = {ui_->TransPos0, ui_->TransPos1, ui_->TransPos2, ui_->TransPos3,
-                                 ui_->TransPos4};
-    positions[d.TransPos <= 4 ? d.TransPos : 0]->setChecked(true);
+    for (QWidget* control : AttributeControls(this))
+        LoadAttributeControl(control, *data);
+    EnableEffectControls(data->Data.EffectType);
     ui_->StatusLabel->setText(ShownName(path_));
     loading_ = false;
     UpdateButtons();
@@ -381,38 +306,12 @@ void TFileInfoDlg::WriteAll() {
     TDataInf* data = Record();
     if (!data)
         return;
-    TDataInfRec& d = data->Data;
-    data->SetFlag(difTransColor, ui_->TransparentCheck->isChecked());
-    d.TransparentColor = transparentColour_;
-    data->TextuerFile = NameIn(ui_->TextureEdit);
-    data->SetFlag(difTexRandom, ui_->TextureRandomCheck->isChecked());
-    d.BackColor = backColour_;
-    QRadioButton* positions[] = {ui_->TransPos0, ui_->TransPos1, ui_->TransPos2, ui_->TransPos3,
-                                 ui_->TransPos4};
-    for (int i = 0; i < 5; ++i)
-        if (positions[i]->isChecked())
-            d.TransPos = uint8_t(i);
-    data->SetFlag(difBackGround, ui_->BackgroundCheck->isChecked());
-    d.ShowStyle = uint8_t(std::max(ui_->ShowStyleCombo->currentIndex(), 0));
-    d.ResizeStyle = uint8_t(std::max(ui_->ResizeStyleCombo->currentIndex(), 0));
-    data->WaveFile = NameIn(ui_->WaveEdit);
-    d.PlaySound = ui_->PlaySoundCheck->isChecked() ? 1 : 0;
-    data->SetFlag(difSndRandom, ui_->SoundRandomCheck->isChecked());
-    data->CalenderPattern = SelectedText(ui_->CalendarPatternCombo);
-    d.CalenderType = uint8_t(std::max(ui_->CalendarTypeCombo->currentIndex(), 0));
-    data->AnnoDominiPattern = SelectedText(ui_->DatePatternCombo);
-    d.AnnoDominiType = uint8_t(std::max(ui_->DateTypeCombo->currentIndex(), 0));
-    data->DrawFileNamePattern = SelectedText(ui_->FileNamePatternCombo);
-    d.DrawFileNameType = uint8_t(std::max(ui_->FileNameTypeCombo->currentIndex(), 0));
-    d.EffectType = uint8_t(std::max(ui_->EffectTypeCombo->currentIndex(), 0));
-    if (d.EffectType == 1) {
-        const QListWidgetItem* item = ui_->EffectFunctionList->currentItem();
-        data->EffectPattern = item ? item->text().toStdString() : std::string();
-    } else {
-        data->EffectPattern = SelectedText(ui_->EffectPatternCombo);
+    try {
+        for (QWidget* control : AttributeControls(this))
+            StoreAttributeControl(control, *data);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, "Muralto", e.what());
     }
-    d.Brightness = int8_t(ui_->BrightnessBar->value());
-    d.Contrast = int8_t(ui_->ContrastBar->value());
     WallpaperBuffer().Changed();
 }
 
@@ -439,20 +338,45 @@ void TFileInfoDlg::changeEvent(QEvent* event) {
 }
 
 void TFileInfoDlg::ShowImage() {
-    if (multi_ || ui_->PageControl1->currentWidget() != ui_->ImagePage || !Record())
+    const TDataInf* data = Record();
+    if (multi_ || ui_->PageControl1->currentWidget() != ui_->ImagePage || !data)
         return;
-    if (path_ == LastShownImage() && !ui_->Image1->pixmap().isNull())
+    // The preview depends on every attribute: it is drawn again when one of them changed.
+    const std::string shown = path_ + '\n' + AttributesText(*data);
+    if (shown == shownImage_ && !ui_->Image1->pixmap().isNull())
         return;
-    const QImage image = services_.LoadPicture ? services_.LoadPicture(path_) : QImage();
-    if (image.isNull()) {
+    shownImage_ = shown;
+    const TWallpaperPreview preview =
+        services_.PreviewWallpaper ? services_.PreviewWallpaper(path_, *data) : TWallpaperPreview{};
+    if (preview.wallpaper.isNull()) {
         ui_->Image1->clear();
         return;
     }
-    ui_->StatusLabel->setText(QString::fromStdString(path_) +
-                              QString::asprintf(" [%d x %d]", image.width(), image.height()));
-    ui_->Image1->setPixmap(QPixmap::fromImage(
-        image.scaled(ui_->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    LastShownImage() = path_;
+    ui_->StatusLabel->setText(ShownName(path_) + QString::asprintf(" [%d x %d]",
+                                                                   preview.picture.width(),
+                                                                   preview.picture.height()));
+    ui_->Image1->setPixmap(QPixmap::fromImage(preview.wallpaper.scaled(
+        ui_->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TFileInfoDlg::TestSound() {
+    if (playing_) {
+        if (services_.StopSounds)
+            services_.StopSounds();
+        return;
+    }
+    const std::string file = NameIn(ui_->WaveEdit);
+    if (!services_.PlaySounds || file.empty() || !FileExists(file))
+        return;
+    playing_ = true;
+    ui_->WaveTest->setText("中止");
+    QPointer<TFileInfoDlg> self(this);
+    services_.PlaySounds({file}, [self] {
+        if (!self)
+            return;
+        self->playing_ = false;
+        self->ui_->WaveTest->setText("テスト");
+    });
 }
 
 } // namespace muralto

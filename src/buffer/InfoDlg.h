@@ -61,8 +61,13 @@ private:
     std::vector<TDataInf*> Targets() const;
     TDataInf* Record() const;
     // A control changed: written at once to every target when active (always when multi).
-    void Changed(const std::function<void(TDataInf&)>& write);
+    void Changed(QWidget* control);
+    // The effect functions are in use for run type 1, the effect patterns otherwise.
+    void EnableEffectControls(int type);
+    // The image page: the wallpaper the file would make, at the page's size.
     void ShowImage();
+    // Plays the sound file of the field, or stops it while it plays.
+    void TestSound();
     void UpdateButtons();
     int IndexInList(std::string* previous, std::string* next) const;
 
@@ -72,10 +77,8 @@ private:
     bool loading_ = false;
     std::string path_;
     std::vector<std::string> paths_;
-    uint32_t transparentColour_ = 0, backColour_ = 0;
+    std::string shownImage_; // the file and attributes of the preview shown
+    bool playing_ = false;
 };
-
-// The file last shown on an image page of any properties dialog.
-std::string& LastShownImage();
 
 } // namespace muralto

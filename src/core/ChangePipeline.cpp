@@ -237,10 +237,19 @@ bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeCon
             return true;
         };
     }
+    // The picture's own size, as the reader finds it before it scales while decoding.
+    pictureSize_ = {};
+    if (hint.fit)
+        hint.fit = [this, fit = hint.fit](int w, int h, int& tw, int& th) {
+            pictureSize_ = {w, h};
+            return fit(w, h, tw, th);
+        };
     if (server.LoadPicture(fileName, image, hint) != lrLoaded) {
         lastLoadError_ = server.LastError();
         return false;
     }
+    if (pictureSize_.width < 1)
+        pictureSize_ = {mtgdi_width(image.get()), mtgdi_height(image.get())};
     server.ToBits24(image);
     const int timing = s.EffectTiming;
     if (timing == 0)

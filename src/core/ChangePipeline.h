@@ -35,6 +35,8 @@ public:
     bool Compose(const std::string& fileName, TDataInf& data, BitmapPtr& image);
     // The same for a given context (its file name is the picture's).
     bool Compose(TDataInf& data, BitmapPtr& image, const TChangeContext& context);
+    // The size of the picture the last Compose read, before any scaling.
+    ScreenSize PictureSize() const { return pictureSize_; }
     void ApplyEffects(BitmapPtr& bitmap, const TDataInf& data);
     // Whether ApplyEffects would change anything for this file.
     bool EffectsWouldRun(const TDataInf& data) const;
@@ -51,6 +53,7 @@ private:
     void Publish(const MTBitmap* image, const TDataInf& data, int mode);
     // Why the last picture Compose could not load was unreadable.
     std::string lastLoadError_;
+    ScreenSize pictureSize_;
 };
 
 // 0 tile, 1 centre; a random show style draws its own placement.

@@ -16,6 +16,7 @@
 #include "effects/EffectList.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/Random.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
 #include "script/CofComp.h"
@@ -37,6 +38,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace muralto {
 
@@ -378,21 +380,55 @@ TBufFormServices RegistrationServices() {
         const WaitCursor wait;
         Pipeline().MakeWallpaper(file, cmChange);
     };
-    services.LoadPicture = [](const std::string& file) {
-        BitmapPtr bitmap;
-        return TGraphicServer().LoadPicture(file, bitmap) == 0 && bitmap ? ToImage(bitmap.get())
-                                                                         : QImage();
+    services.PreviewWallpaper = [](const std::string& file, const TDataInf& data) {
+        TWallpaperPreview preview;
+        // A copy, so that the change's own rules (a missing texture is forgotten) wait for
+        // a real change; a random texture is drawn without taking a turn from the list.
+        TDataInf copy;
+        copy.Assign(data);
+        if (copy.Flag(difTexRandom)) {
+            copy.SetFlag(difTexRandom, false);
+            TCustomFileBuffer& textures = TextuerBuffer();
+            copy.TextuerFile = textures.Count() > 0
+                                   ? std::string(textures.Names(Random(textures.Count())))
+                                   : std::string();
+        }
+        const bool calendarDrawn = Setting().SystemBool(sbCalendarDrawn);
+        try {
+            const WaitCursor wait;
+            BitmapPtr image;
+            if (Pipeline().Compose(file, copy, image)) {
+                preview.wallpaper = ToImage(image.get());
+                const ScreenSize size = Pipeline().PictureSize();
+                preview.picture = QSize(size.width, size.height);
+            }
+        } catch (const std::exception&) {
+            preview.wallpaper = QImage(); // the page shows nothing, as for an unreadable file
+        }
+        Setting().SetSystemBool(sbCalendarDrawn, calendarDrawn);
+        return preview;
     };
     services.PickTransparentColour = [](const std::string& file, uint32_t& colour) {
         return TSelColorDlg::Choose(file, colour, QApplication::activeWindow());
     };
+    // One player for every window: a new play stops the one before, whose window is told
+    // that it ended (its own end is never delivered once its player is gone).
     static std::unique_ptr<TWavePlay> player;
+    static std::function<void()> playerDone;
     services.PlaySounds = [](const std::vector<std::string>& files, std::function<void()> done) {
+        if (player)
+            player->StopAndWait();
+        if (auto previous = std::exchange(playerDone, nullptr))
+            previous();
         std::string text;
         for (const std::string& file : files)
             text += file + "\n";
         player = std::make_unique<TWavePlay>(nullptr, text);
-        QObject::connect(player.get(), &TWavePlay::Done, player.get(), [done] { done(); });
+        playerDone = std::move(done);
+        QObject::connect(player.get(), &TWavePlay::Done, player.get(), [] {
+            if (auto ended = std::exchange(playerDone, nullptr))
+                ended();
+        });
         player->start();
     };
     services.StopSounds = [] {

@@ -4,6 +4,7 @@
 // and the data shutdown: the start-up sequence (slow start, splash, auto exit, the
 // start-up change), the two timers and the commands of the buttons and the menu.
 #include "TrayIcon.h"
+#include "buffer/BufServices.h"
 #include "controls/QXLabel.h"
 #include "controls/ResourceLibrary.h"
 #include "platform/SingleInstance.h"
@@ -24,6 +25,10 @@ namespace muralto {
 // The tool buttons a "ButtonsEx" list makes: identifiers 1..13 up to the first 0, the
 // low 7 bits of each byte; bytes outside 1..13 are skipped.
 std::vector<int> ToolButtonIds(const uint8_t* buttonsEx, int count);
+
+// What the registration window and its properties dialogs get of the decorations, the
+// effects, the change and the sound player of the run.
+TBufFormServices RegistrationServices();
 
 class TMTOwner : public QWidget {
     Q_OBJECT

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
+#include <span>
 
 namespace muralto {
 
@@ -90,6 +92,16 @@ struct ValueRow {
     // number, and the number stored (clamped to the field and its range).
     std::function<int64_t(TSetting&)> number;
     std::function<void(TSetting&, int64_t)> setNumber;
+    // The values a number may take where the program relies on them (the dialogs offer
+    // exactly these, and an import is held to the highest), and a flag set's named bits.
+    std::optional<TSettingRange> range;
+    std::span<const TSettingFlag> flags;
+};
+
+// What a row may say beyond its place and kind.
+struct RowLimits {
+    std::optional<TSettingRange> range;
+    std::span<const TSettingFlag> flags;
 };
 
 const TSetting& Pristine() {
@@ -102,36 +114,6 @@ const TFormatNames& PristineNames() {
     return names;
 }
 
-// The values a number setting may take where the program relies on them; the dialogs
-// offer exactly these, and an import is held to the highest.
-const std::map<std::string, TSettingRange>& Ranges() {
-    static const std::map<std::string, TSettingRange> ranges = {
-        {"Hour", {0, 23}},
-        {"Minute", {0, 59}},
-        {"SuspendTime", {20, 240}},
-        {"ProcLevel", {1, 11}},
-        {"Calculation", {0, 1}},
-        {"ItemClick", {0, 2}},
-        {"IconWidth", {32, 255}},
-        {"IconHeight", {32, 255}},
-        {"Quality", {1, 100}},
-        {"CCache", {0, 120}},
-        {"VCache", {0, 120}},
-        {"Resize32Settiing", {0, 1}},
-        {"DefaultShowStyle", {0, 4}},
-        {"DefaultResizeStyle", {1, 4}},
-        {"DefaultTransPos", {0, 4}},
-        {"DefaultBrightness", {-100, 100}},
-        {"DefaultContrast", {-100, 100}},
-    };
-    return ranges;
-}
-
-int64_t HighestOf(const std::string& name, int64_t otherwise) {
-    const auto found = Ranges().find(name);
-    return found != Ranges().end() ? found->second.high : otherwise;
-}
-
 long long WholeNumber(const std::string& name, const std::string& text, long long low,
                       long long high) {
     const std::optional<long long> v = ParseInteger(text, low, high);
@@ -140,12 +122,12 @@ long long WholeNumber(const std::string& name, const std::string& text, long lon
     return *v;
 }
 
-std::string IntegerProblem(const std::string& name, const RegistryValue& value, int64_t lowest,
+std::string IntegerProblem(const ValueRow& row, const RegistryValue& value, int64_t lowest,
                            int64_t highest) {
     if (value.type != ValueType::Integer)
         return "must be a dword";
     const int64_t v = value.AsInteger();
-    const int64_t high = HighestOf(name, highest);
+    const int64_t high = row.range ? row.range->high : highest;
     if (v < lowest || v > high)
         return "out of range (" + std::to_string(lowest) + " to " + std::to_string(high) + ")";
     return "";
@@ -173,7 +155,7 @@ struct NumberKind {
         v = T(WholeNumber(row.name, text, TextLow, TextHigh));
     }
     static std::string Problem(const ValueRow& row, const RegistryValue& value) {
-        return IntegerProblem(row.name, value, Low, High);
+        return IntegerProblem(row, value, Low, High);
     }
 };
 using IntKind = NumberKind<int32_t, 'i', INT32_MIN, UINT32_MAX, INT32_MIN, INT32_MAX>;
@@ -192,7 +174,7 @@ struct BoolKind {
         v = WholeNumber(row.name, text, 0, 1) != 0;
     }
     static std::string Problem(const ValueRow& row, const RegistryValue& value) {
-        return IntegerProblem(row.name, value, 0, 1);
+        return IntegerProblem(row, value, 0, 1);
     }
 };
 
@@ -281,14 +263,20 @@ struct BinaryKind {
 
 // A row of a kind over a field reached through at (and its default through def).
 template <class Kind, class At, class Def>
-ValueRow Row(const char* subkey, std::string name, At at, Def def, bool reset) {
+ValueRow Row(const char* subkey, std::string name, At at, Def def, bool reset,
+             RowLimits limits = {}) {
     using T = std::remove_reference_t<decltype(at(std::declval<TSetting&>()))>;
-    ValueRow row{
-        subkey, std::move(name), Kind::letter, sizeof(T), reset, {}, {}, {}, {}, {}, {}, {}, {}, {},
-        {}};
-    // Each function keeps a copy of the row's place and name for the store and messages.
-    const ValueRow place{subkey, row.name, row.kind, row.size, reset, {}, {}, {},
-                         {},     {},       {},       {},       {},    {}, {}};
+    ValueRow row;
+    row.subkey = subkey;
+    row.name = std::move(name);
+    row.kind = Kind::letter;
+    row.size = sizeof(T);
+    row.reset = reset;
+    row.range = limits.range;
+    row.flags = limits.flags;
+    // Each function keeps a copy of the row's place, name and range for the store and
+    // messages.
+    const ValueRow place = row;
     row.read = [place, at, def](TQXRegistry& r, TSetting& s) {
         Kind::Read(r, place, at(s), def());
     };
@@ -309,7 +297,9 @@ ValueRow Row(const char* subkey, std::string name, At at, Def def, bool reset) {
         row.zero = [at](TSetting& s) { std::memset(static_cast<void*>(&at(s)), 0, sizeof(T)); };
     if constexpr (std::is_integral_v<T>) {
         row.number = [at](TSetting& s) { return int64_t(at(s)); };
-        const TSettingRange range = SettingRange(row.name);
+        // Without a range of its own a number (a flag set too) takes what its field holds.
+        const TSettingRange range = row.range.value_or(
+            TSettingRange{std::numeric_limits<T>::min(), std::numeric_limits<T>::max()});
         row.setNumber = [at, range](TSetting& s, int64_t v) {
             v = std::clamp(v, std::max<int64_t>(range.low, std::numeric_limits<T>::min()),
                            std::min<int64_t>(range.high, std::numeric_limits<T>::max()));
@@ -321,10 +311,54 @@ ValueRow Row(const char* subkey, std::string name, At at, Def def, bool reset) {
 
 // A row over a member of the settings; the default is a fresh store's value.
 template <class Kind, class T>
-ValueRow Field(const char* subkey, const char* name, T TSetting::*member, bool reset) {
+ValueRow Field(const char* subkey, const char* name, T TSetting::*member, bool reset,
+               RowLimits limits = {}) {
     return Row<Kind>(
         subkey, name, [member](TSetting& s) -> T& { return s.*member; },
-        [member]() -> const T& { return Pristine().*member; }, reset);
+        [member]() -> const T& { return Pristine().*member; }, reset, limits);
+}
+
+// The named bits of the flag sets; bits without a name are not read.
+constexpr TSettingFlag kSystemBoolNames[] = {
+    {"NoChangeScreenSaver", sbNoChangeScreenSaver},
+    {"NoChangeMaximized", sbNoChangeMaximized},
+    {"ChangeAtStartup", sbChangeAtStartup},
+    {"FileOnlyAtExit", sbFileOnlyAtExit},
+    {"TimerResident", sbTimerResident},
+    {"Turbo", sbTurbo},
+    {"SlowStart", sbSlowStart},
+    {"SlowStartOnlyAutoExit", sbSlowStartOnlyAutoExit},
+    {"ReduceTo256", sbReduceTo256},
+    {"VerticalBar", sbVerticalBar},
+    {"ShowMainWindow", sbShowMainWindow},
+    {"PlaySound", sbPlaySound},
+    {"CalendarDrawn", sbCalendarDrawn},
+    {"DefPlaySound", sbDefPlaySound},
+    {"DefSoundRandom", sbDefSoundRandom},
+    {"DefTextureRandom", sbDefTextureRandom},
+    {"DefTransColor", sbDefTransColor},
+    {"AutoExit", sbAutoExit},
+    {"CacheThumbnails", sbCacheThumbnails},
+    {"DefBackColor", sbDefBackColor},
+};
+constexpr TSettingFlag kFileWindowBoolNames[] = {
+    {"ShowProgress", fwShowProgress}, {"Thumbnail", fwThumbnail},
+    {"DoubleBuffer", fwDoubleBuffer}, {"NamesOnly", fwNamesOnly},
+    {"ActiveLink", fwActiveLink},     {"NoConfirmation", fwNoConfirmation},
+};
+constexpr TSettingFlag kSusiePluginLoadNames[] = {
+    {"SusieFolder", 0},  {"ProgramFolder", 1}, {"WindowsFolder", 2},
+    {"SystemFolder", 3}, {"PluginFolder", 4},
+};
+constexpr TSettingFlag kDrawOptionNames[] = {
+    {"DateWithCalendar", 3}, {"DateWithFileName", 4},     {"DateWithEffect", 5},
+    {"FileNameWithDate", 6}, {"FileNameWithCalendar", 7}, {"FileNameWithEffect", 8},
+};
+RowLimits Limited(int64_t low, int64_t high) {
+    return {TSettingRange{low, high}, {}};
+}
+RowLimits Named(std::span<const TSettingFlag> names) {
+    return {std::nullopt, names};
 }
 
 const char* const S = "Setting";
@@ -334,19 +368,20 @@ const char* const G = "Setting\\GDS";
 
 std::vector<ValueRow> BuildTable() {
     std::vector<ValueRow> t = {
-        Field<ByteKind>(S, "Hour", &TSetting::Hour, true),
-        Field<ByteKind>(S, "Minute", &TSetting::Minute, true),
-        Field<ByteKind>(S, "SuspendTime", &TSetting::SuspendTime, true),
+        Field<ByteKind>(S, "Hour", &TSetting::Hour, true, Limited(0, 23)),
+        Field<ByteKind>(S, "Minute", &TSetting::Minute, true, Limited(0, 59)),
+        Field<ByteKind>(S, "SuspendTime", &TSetting::SuspendTime, true, Limited(20, 240)),
         Field<BinaryKind>(S, "Buttons", &TSetting::Buttons, true),
         Field<BinaryKind>(S, "ButtonsEx", &TSetting::ButtonsEx, true),
-        Field<BinaryKind>(S, "SystemBools", &TSetting::SystemBools, true),
+        Field<BinaryKind>(S, "SystemBools", &TSetting::SystemBools, true, Named(kSystemBoolNames)),
         Field<BinaryKind>(W, "RegisterFile", &TSetting::RegisterFile, true),
         Field<BinaryKind>(P, "CatalogSize", &TSetting::CatalogSize, true),
         Field<BinaryKind>(W, "PropertyEditer", &TSetting::PropertyEditer, true),
-        Field<BinaryKind>(S, "FileWindowBools", &TSetting::FileWindowBools, true),
+        Field<BinaryKind>(S, "FileWindowBools", &TSetting::FileWindowBools, true,
+                          Named(kFileWindowBoolNames)),
         Field<BinaryKind>(W, "MainWindow", &TSetting::MainWindow, true),
         Field<BinaryKind>(S, "EffectTiming", &TSetting::EffectTiming, true),
-        Field<BinaryKind>(S, "Resize32Settiing", &TSetting::Resize32Settiing, true),
+        Field<BinaryKind>(S, "Resize32Settiing", &TSetting::Resize32Settiing, true, Limited(0, 1)),
         Field<BinaryKind>(W, "ColumnWidth", &TSetting::ColumnWidth, true),
         Field<BinaryKind>(W, "TreeViewWidth", &TSetting::TreeViewWidth, true),
         Field<BinaryKind>(S, "TreeFontStyle", &TSetting::TreeFontStyle, true),
@@ -355,12 +390,14 @@ std::vector<ValueRow> BuildTable() {
         Field<TextKind>(S, "ListViewFontName", &TSetting::ListViewFontName, true),
         Field<IntKind>(S, "TreeViewFontSize", &TSetting::TreeViewFontSize, true),
         Field<IntKind>(S, "ListViewFontSize", &TSetting::ListViewFontSize, true),
-        Field<BinaryKind>(S, "DefaultShowStyle", &TSetting::DefaultShowStyle, true),
-        Field<BinaryKind>(S, "DefaultResizeStyle", &TSetting::DefaultResizeStyle, true),
+        Field<BinaryKind>(S, "DefaultShowStyle", &TSetting::DefaultShowStyle, true, Limited(0, 4)),
+        Field<BinaryKind>(S, "DefaultResizeStyle", &TSetting::DefaultResizeStyle, true,
+                          Limited(1, 4)),
         Field<BinaryKind>(S, "DefaultCalenderType", &TSetting::DefaultCalenderType, true),
         Field<BinaryKind>(S, "DefaultAnnoDominiType", &TSetting::DefaultAnnoDominiType, true),
         Field<BinaryKind>(S, "DefaultDrawFileNameType", &TSetting::DefaultDrawFileNameType, true),
-        Field<BinaryKind>(S, "DefaultWallpeperStyle", &TSetting::DefaultShowStyle, true),
+        Field<BinaryKind>(S, "DefaultWallpeperStyle", &TSetting::DefaultShowStyle, true,
+                          Limited(0, 4)),
         Field<BinaryKind>(S, "DefaultEffectType", &TSetting::DefaultEffectType, true),
         Field<TextKind>(S, "DefaultWaveFile", &TSetting::DefaultWaveFile, true),
         Field<TextKind>(S, "DefaultCalenderPattern", &TSetting::DefaultCalenderPattern, true),
@@ -370,16 +407,19 @@ std::vector<ValueRow> BuildTable() {
         Field<TextKind>(S, "DefaultEffectPattern", &TSetting::DefaultEffectPattern, true),
         Field<TextKind>(S, "DefaultTextuerFile", &TSetting::DefaultTextuerFile, false),
         Field<IntKind>(S, "DefaultTransparentColor", &TSetting::DefaultTransparentColor, false),
-        Field<BinaryKind>(S, "DefaultTransPos", &TSetting::DefaultTransPos, false),
+        Field<BinaryKind>(S, "DefaultTransPos", &TSetting::DefaultTransPos, false, Limited(0, 4)),
         Field<IntKind>(S, "DefaultBackColor", &TSetting::DefaultBackColor, false),
-        Field<BinaryKind>(S, "DefaultBrightness", &TSetting::DefaultBrightness, false),
-        Field<BinaryKind>(S, "DefaultContrast", &TSetting::DefaultContrast, false),
-        Field<BinaryKind>(S, "SusiePluginLoad", &TSetting::SusiePluginLoad, true),
-        Field<IntKind>(S, "Calculation", &TSetting::Calculation, false),
-        Field<ByteKind>(S, "ItemClick", &TSetting::ItemClick, true),
-        Field<ByteKind>(P, "IconWidth", &TSetting::IconWidth, true),
-        Field<ByteKind>(P, "IconHeight", &TSetting::IconHeight, true),
-        Field<ByteKind>(S, "ProcLevel", &TSetting::ProcLevel, true),
+        Field<BinaryKind>(S, "DefaultBrightness", &TSetting::DefaultBrightness, false,
+                          Limited(-100, 100)),
+        Field<BinaryKind>(S, "DefaultContrast", &TSetting::DefaultContrast, false,
+                          Limited(-100, 100)),
+        Field<BinaryKind>(S, "SusiePluginLoad", &TSetting::SusiePluginLoad, true,
+                          Named(kSusiePluginLoadNames)),
+        Field<IntKind>(S, "Calculation", &TSetting::Calculation, false, Limited(0, 1)),
+        Field<ByteKind>(S, "ItemClick", &TSetting::ItemClick, true, Limited(0, 2)),
+        Field<ByteKind>(P, "IconWidth", &TSetting::IconWidth, true, Limited(32, 255)),
+        Field<ByteKind>(P, "IconHeight", &TSetting::IconHeight, true, Limited(32, 255)),
+        Field<ByteKind>(S, "ProcLevel", &TSetting::ProcLevel, true, Limited(1, 11)),
         Field<TimeKind>(S, "LastChangeTime", &TSetting::LastChangeTime, false),
         Field<BoolKind>(P, "StayOnTop", &TSetting::StayOnTop, true),
         Field<BoolKind>(S, "FolderScan", &TSetting::FolderScan, true),
@@ -415,10 +455,11 @@ std::vector<ValueRow> BuildTable() {
         Field<TextKind>(S, "CalenderSampleFile", &TSetting::CalenderSampleFile, false),
         Field<TextKind>(S, "AnnoDominiSampleFile", &TSetting::AnnoDominiSampleFile, false),
         Field<TextKind>(S, "DrawNameSampleFile", &TSetting::DrawNameSampleFile, false),
-        Field<BinaryKind>(S, "DrawOptionSet", &TSetting::DrawOptionSet, false),
-        Field<BinaryKind>(S, "CCache", &TSetting::CCache, true),
-        Field<BinaryKind>(S, "VCache", &TSetting::VCache, true),
-        Field<IntKind>(S, "Quality", &TSetting::Quality, false),
+        Field<BinaryKind>(S, "DrawOptionSet", &TSetting::DrawOptionSet, false,
+                          Named(kDrawOptionNames)),
+        Field<BinaryKind>(S, "CCache", &TSetting::CCache, true, Limited(0, 120)),
+        Field<BinaryKind>(S, "VCache", &TSetting::VCache, true, Limited(0, 120)),
+        Field<IntKind>(S, "Quality", &TSetting::Quality, false, Limited(1, 100)),
         Field<IntKind>(W, "TextuerCatalogLeft", &TSetting::TextuerCatalogLeft, false),
         Field<IntKind>(W, "TextuerCatalogHeight", &TSetting::TextuerCatalogHeight, false),
         Field<IntKind>(W, "TextuerCatalogTop", &TSetting::TextuerCatalogTop, false),
@@ -837,8 +878,41 @@ void SetSettingText(TSetting& setting, const std::string& name, const std::strin
 }
 
 TSettingRange SettingRange(const std::string& name) {
-    const auto found = Ranges().find(name);
-    return found != Ranges().end() ? found->second : TSettingRange{};
+    return Find(name).range.value_or(TSettingRange{});
+}
+
+int SettingFlagBit(const std::string& set, const std::string& name) {
+    const ValueRow& row = Find(set);
+    if (row.flags.empty())
+        throw Exception(set + " is not a flag set");
+    for (const TSettingFlag& flag : row.flags)
+        if (name == flag.name)
+            return flag.bit;
+    throw Exception(set + " has no flag named " + name);
+}
+
+namespace {
+
+const ValueRow& FlagSet(const std::string& set) {
+    const ValueRow& row = Find(set);
+    if (row.flags.empty() || !row.number)
+        throw Exception(set + " is not a flag set");
+    return row;
+}
+
+} // namespace
+
+bool SettingFlag(TSetting& setting, const std::string& set, int bit) {
+    const ValueRow& row = FlagSet(set);
+    return bit >= 0 && size_t(bit) < row.size * 8 && (uint64_t(row.number(setting)) >> bit) & 1;
+}
+
+void SetSettingFlag(TSetting& setting, const std::string& set, int bit, bool on) {
+    const ValueRow& row = FlagSet(set);
+    if (bit < 0 || size_t(bit) >= row.size * 8)
+        return;
+    const uint64_t bits = uint64_t(row.number(setting)), mask = uint64_t(1) << bit;
+    row.setNumber(setting, int64_t(on ? bits | mask : bits & ~mask));
 }
 
 int64_t SettingNumber(TSetting& setting, const std::string& name) {

@@ -38,6 +38,16 @@ enum TSystemBool {
     sbDefBackColor = 20
 };
 
+// The bits of "FileWindowBools" that are read; bit 2 is only ever set by a reset.
+enum TFileWindowBool {
+    fwShowProgress = 0,
+    fwThumbnail = 1,
+    fwDoubleBuffer = 3,
+    fwNamesOnly = 4,
+    fwActiveLink = 5,
+    fwNoConfirmation = 6
+};
+
 extern const char* const kProductKey; // "Software\Heliodor\Muralto"
 // The tool buttons numbered 1..13 in "Buttons" and "ButtonsEx", by the names the bar's hints
 // and the palette show.
@@ -228,6 +238,15 @@ struct TSettingRange {
     int64_t low = INT32_MIN, high = INT32_MAX;
 };
 TSettingRange SettingRange(const std::string& name);
+// A flag set's bits by name ("SystemBools" "VerticalBar"), so that forms bind a flag by its
+// name; raises for a set or a name that is not one.
+struct TSettingFlag {
+    const char* name;
+    int bit;
+};
+int SettingFlagBit(const std::string& set, const std::string& name);
+bool SettingFlag(TSetting& setting, const std::string& set, int bit);
+void SetSettingFlag(TSetting& setting, const std::string& set, int bit, bool on);
 // A setting that holds one number, as that number; the setter clamps to the field's width
 // and the range. Both raise for an unknown name or a setting of another kind.
 int64_t SettingNumber(TSetting& setting, const std::string& name);

@@ -1,7 +1,5 @@
 #include "SettingBind.h"
 
-#include "base/Errors.h"
-
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,32 +24,19 @@ Binding BindingOf(const QWidget* control) {
     const qsizetype colon = text.indexOf(':');
     if (colon < 0)
         return {text.toStdString()};
-    return {text.left(colon).toStdString(), text.mid(colon + 1).toInt()};
+    const std::string set = text.left(colon).toStdString();
+    return {set, SettingFlagBit(set, text.mid(colon + 1).toStdString())};
 }
 
 int64_t ReadValue(TSetting& s, const Binding& b) {
-    if (b.bit < 0)
-        return SettingNumber(s, b.name);
-    if (b.name == "SystemBools")
-        return s.SystemBool(b.bit);
-    if (b.name == "FileWindowBools")
-        return s.FileWindowBool(b.bit);
-    if (b.name == "SusiePluginLoad")
-        return s.SusiePluginLoadBit(b.bit);
-    throw Exception("no flag set named " + b.name);
+    return b.bit < 0 ? SettingNumber(s, b.name) : SettingFlag(s, b.name, b.bit);
 }
 
 void WriteValue(TSetting& s, const Binding& b, int64_t value) {
     if (b.bit < 0)
         SetSettingNumber(s, b.name, value);
-    else if (b.name == "SystemBools")
-        s.SetSystemBool(b.bit, value != 0);
-    else if (b.name == "FileWindowBools")
-        s.SetFileWindowBool(b.bit, value != 0);
-    else if (b.name == "SusiePluginLoad")
-        s.SetSusiePluginLoadBit(b.bit, value != 0);
     else
-        throw Exception("no flag set named " + b.name);
+        SetSettingFlag(s, b.name, b.bit, value != 0);
 }
 
 int PropertyOr(const QWidget* control, const char* name, int otherwise) {

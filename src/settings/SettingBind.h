@@ -3,9 +3,9 @@
 // the dynamic property "setting", and its range and value come from the table, so a setting
 // added later is bound by naming it in a form.
 //
-// "setting" holds a registry name ("Hour") or a flag set and a bit ("SystemBools:2",
-// "FileWindowBools:0", "SusiePluginLoad:4"). A check box shows a flag or a 0/1 setting; a
-// radio button is on when the setting equals its "settingValue"; a spin box or a slider
+// "setting" holds a registry name ("Hour") or a flag set and the name of one of its bits
+// ("SystemBools:VerticalBar", "FileWindowBools:ShowProgress"). A check box shows a flag or a 0/1
+// setting; a radio button is on when the setting equals its "settingValue"; a spin box or a slider
 // shows the number, limited to the setting's range; a combo box shows the list position,
 // the setting being position × "settingScale" (default 1) + "settingOffset" (default 0);
 // a line edit shows the text.

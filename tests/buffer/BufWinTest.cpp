@@ -274,6 +274,41 @@ TEST_F(BufWinTest, PropertyDialogsFollowTheirFilesAndWriteBack) {
     EXPECT_EQ(Record("b.bmp").Data.PlaySound, 1);
 }
 
+// The attribute trees' menus and the texture list's menu are there before the windows they
+// open: shown disabled, and working as the menu bar's command once that is enabled.
+TEST_F(BufWinTest, TheTreesAndTheTextureListHaveTheirMenus) {
+    TBufForm1 window(services);
+    const struct {
+        int tab;
+        const char* action;
+        const char* caption;
+    } trees[] = {{1, "CalendarEditAction", "カレンダー描画パターン編集"},
+                 {2, "FileNameEditAction", "ファイル名描画パターン編集"},
+                 {3, "DateEditAction", "西暦描画パターン編集"},
+                 {4, "EffectEditAction", "実行エフェクトパターン編集"}};
+    for (const auto& t : trees) {
+        QTreeWidget* tree = window.Tree(t.tab);
+        EXPECT_EQ(tree->contextMenuPolicy(), Qt::ActionsContextMenu) << t.tab;
+        ASSERT_EQ(tree->actions().size(), 1) << t.tab;
+        QAction* item = tree->actions().front();
+        EXPECT_EQ(item->text(), t.caption);
+        EXPECT_FALSE(item->isEnabled()) << t.caption;
+        auto* command = window.findChild<QAction*>(t.action);
+        int opened = 0;
+        QObject::connect(command, &QAction::triggered, [&] { ++opened; });
+        command->setEnabled(true);
+        EXPECT_TRUE(item->isEnabled()) << t.caption;
+        item->trigger();
+        emit tree->itemDoubleClicked(tree->topLevelItem(0), 0);
+        EXPECT_EQ(opened, 2) << t.caption;
+    }
+    auto* textures = window.findChild<QListWidget*>("TextureList1");
+    EXPECT_EQ(textures->contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_EQ(textures->actions().size(), 1);
+    EXPECT_EQ(textures->actions().front()->text(), "プレビュー(&P)");
+    EXPECT_FALSE(textures->actions().front()->isEnabled());
+}
+
 // Navigating onto a file that has its own dialog brings that one up and closes this one.
 TEST_F(BufWinTest, NavigatingOntoAFileWithItsOwnDialogClosesTheNavigatingOne) {
     WallpaperBuffer().AddFilesEx({home / "pics/a.bmp", home / "pics/b.bmp"}, 0, true, false,

@@ -105,5 +105,39 @@ TEST_F(DataInfTest, AttributeKeysTakeTheirRangeAndPrintWhatTheyHold) {
     EXPECT_EQ(text.substr(text.size() - 24), R"(texture="/t/a \"b\".png")") << text;
 }
 
+// The windows write through the rows muraltoctl reads: a number outside its key's range is
+// refused with muraltoctl's message and changes nothing; a flag is one named bit.
+TEST_F(DataInfTest, TheWindowsWriteThroughTheKeysRowsAndTheirRanges) {
+    TDataInf data(nullptr, InitialDataInfRec());
+    SetAttributeNumber(data, "show", 3);
+    EXPECT_EQ(data.Data.ShowStyle, 3);
+    std::string windows, tool;
+    try {
+        SetAttributeNumber(data, "show", 5);
+    } catch (const Exception& e) {
+        windows = e.what();
+    }
+    try {
+        SetAttributeText(data, "show", "5");
+    } catch (const Exception& e) {
+        tool = e.what();
+    }
+    EXPECT_EQ(windows, tool);
+    EXPECT_FALSE(windows.empty());
+    EXPECT_EQ(data.Data.ShowStyle, 3);
+    EXPECT_THROW(SetAttributeNumber(data, "reserved", 1), Exception);
+    EXPECT_THROW(SetAttributeNumber(data, "texture", 1), Exception);
+
+    data.Data.Flags = 0x40;
+    SetAttributeFlag(data, AttributeFlag("TexRandom"), true);
+    SetAttributeFlag(data, AttributeFlag("BackGround"), true);
+    SetAttributeFlag(data, AttributeFlag("TexRandom"), false);
+    EXPECT_EQ(data.Data.Flags, 0x48);
+    EXPECT_THROW(AttributeFlag("1"), Exception); // a bit has a name
+    SetAttributeName(data, "calendarpattern", "Month");
+    EXPECT_EQ(data.CalenderPattern, "Month");
+    EXPECT_THROW(SetAttributeName(data, "show", "Month"), Exception);
+}
+
 } // namespace
 } // namespace muralto

@@ -460,5 +460,38 @@ TEST_F(MainFormTest, TheSoundListPlaysInOrderAndEndsWithItsOwner) {
     QCoreApplication::processEvents(); // a queued label update finds no label
 }
 
+// The properties dialog's image page gets the wallpaper the file would make, drawn by the
+// change itself, and the change's run is left as it was: no desktop, no record, no flag.
+TEST_F(MainFormTest, ThePropertiesPreviewIsTheWallpaperTheFileWouldMake) {
+    TDataInf& data = *WallpaperBuffer().Data(0);
+    data.Data.ShowStyle = 1; // tiled
+    data.TextuerFile = home / "gone.bmp";
+    Setting().SetSystemBool(sbCalendarDrawn, true);
+    const TWallpaperPreview preview = RegistrationServices().PreviewWallpaper(picture, data);
+    ASSERT_FALSE(preview.wallpaper.isNull());
+    EXPECT_EQ(preview.wallpaper.size(), QSize(1024, 768)); // the fake desktop's
+    EXPECT_EQ(preview.picture, QSize(4, 3));
+    EXPECT_EQ(preview.wallpaper.pixel(1023, 767) & 0xffffff, 0x336699u);
+    EXPECT_EQ(data.TextuerFile, home / "gone.bmp"); // only a real change forgets it
+    EXPECT_TRUE(Setting().SystemBool(sbCalendarDrawn));
+    EXPECT_TRUE(Desktop().setCalls.empty());
+    EXPECT_TRUE(
+        RegistrationServices().PreviewWallpaper(home / "missing.bmp", data).wallpaper.isNull());
+}
+
+// One player serves the registration window and every properties dialog: a new play stops
+// the one before, and its window hears that it ended, so it offers to play again.
+TEST_F(MainFormTest, ASecondPlayEndsTheFirstForItsWindow) {
+    const TBufFormServices services = RegistrationServices();
+    int firstEnded = 0;
+    bool secondEnded = false;
+    services.PlaySounds({"/s/a.wav"}, [&] { ++firstEnded; });
+    services.PlaySounds({"/s/b.wav"}, [&] { secondEnded = true; });
+    EXPECT_EQ(firstEnded, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondEnded; }, 5000));
+    EXPECT_EQ(firstEnded, 1);
+    services.StopSounds();
+}
+
 } // namespace
 } // namespace muralto

@@ -7,10 +7,12 @@
 #include "settings/GlobalEditUnit.h"
 #include "settings/OptDlg.h"
 #include "settings/RegBackup.h"
+#include "settings/SettingBind.h"
 #include "settings/UserEdit.h"
 #include "settings/Users.h"
 
 #include "TestSupport.h"
+#include "base/Errors.h"
 #include "core/DataFiles.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -163,6 +165,21 @@ TEST_F(OptionDialogsTest, EachOptionControlReachesItsStoredValue) {
         dialog.findChild<QPushButton*>("OKButton")->click();
         EXPECT_NE(Export().find(c.stored), std::string::npos) << c.control << ": " << c.stored;
     }
+}
+
+// A form names a flag, never a bit's number: a number would bind bit 0 of any set.
+TEST_F(OptionDialogsTest, AFlagIsBoundByItsName) {
+    QWidget form;
+    auto* vertical = new QCheckBox(&form);
+    vertical->setProperty("setting", "SystemBools:VerticalBar");
+    const uint32_t before = Setting().SystemBools;
+    LoadControls(&form, Setting());
+    EXPECT_FALSE(vertical->isChecked());
+    vertical->setChecked(true);
+    StoreControls(&form, Setting());
+    EXPECT_EQ(Setting().SystemBools, before | 1u << sbVerticalBar);
+    vertical->setProperty("setting", "SystemBools:9");
+    EXPECT_THROW(LoadControls(&form, Setting()), Exception);
 }
 
 TEST_F(OptionDialogsTest, CancelStoresNothingAndValuesTypedOutOfRangeAreClamped) {

@@ -1,6 +1,7 @@
 #include "settings/Options.h"
 
 #include "TestSupport.h"
+#include "base/Errors.h"
 #include "buffer/MWBuf.h"
 #include "core/CmdParam.h"
 #include "core/DataFiles.h"
@@ -131,6 +132,40 @@ TEST_F(OptionsTest, DefaultRunTypesFoldAndFlagsStayInRange) {
     s.SetSystemBool(40, true);
     EXPECT_EQ(s.SystemBools, before);
     EXPECT_FALSE(s.FileWindowBool(8));
+}
+
+// A form binds a flag by its name and a number by its setting; the names, the widths of
+// the flag sets and the ranges are the settings table's own.
+TEST_F(OptionsTest, FlagsAreNamedAndNumbersKeepTheRangeOfTheirRow) {
+    TSetting& s = Fresh();
+    EXPECT_EQ(SettingFlagBit("SystemBools", "VerticalBar"), sbVerticalBar);
+    EXPECT_EQ(SettingFlagBit("FileWindowBools", "NoConfirmation"), fwNoConfirmation);
+    EXPECT_EQ(SettingFlagBit("SusiePluginLoad", "PluginFolder"), 4);
+    EXPECT_THROW(SettingFlagBit("SystemBools", "9"), Exception); // a bit has a name
+    EXPECT_THROW(SettingFlagBit("Hour", "VerticalBar"), Exception);
+    SetSettingFlag(s, "SystemBools", sbVerticalBar, true);
+    EXPECT_TRUE(s.SystemBool(sbVerticalBar));
+    EXPECT_TRUE(SettingFlag(s, "SystemBools", sbVerticalBar));
+    SetSettingFlag(s, "SystemBools", 31, true); // the set's whole width
+    EXPECT_TRUE(s.SystemBool(31));
+    const uint8_t before = s.FileWindowBools;
+    SetSettingFlag(s, "FileWindowBools", 8, true); // past its width: nothing
+    EXPECT_EQ(s.FileWindowBools, before);
+
+    const struct {
+        const char* name;
+        int64_t low, high, stored;
+    } cases[] = {{"Hour", 0, 23, 23},
+                 {"SuspendTime", 20, 240, 240},
+                 {"DefaultBrightness", -100, 100, 100},
+                 {"DefaultWallpeperStyle", 0, 4, 4},
+                 {"TreeViewFontSize", INT32_MIN, INT32_MAX, 999}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SettingRange(c.name).low, c.low) << c.name;
+        EXPECT_EQ(SettingRange(c.name).high, c.high) << c.name;
+        SetSettingNumber(s, c.name, 999);
+        EXPECT_EQ(SettingNumber(s, c.name), c.stored) << c.name;
+    }
 }
 
 TEST_F(OptionsTest, SavingSkipsGroupsWithoutName) {
