@@ -38,7 +38,7 @@ const std::map<QString, std::vector<std::pair<const char*, int>>>& Resets() {
         {"ResizePage", {{"QualityRadio", 1}}},
         {"SusiePage",
          {{"SusieHomeCheck", 1},
-          {"MuraltoHomeCheck", 0},
+          {"MuraltoHomeCheck", 1},
           {"WindowsHomeCheck", 0},
           {"SystemFolderCheck", 1},
           {"ChosenFolderCheck", 0},

@@ -170,7 +170,8 @@ public:
     uint8_t DefaultTransPos = 0;
     int32_t DefaultBackColor = 0;
     int8_t DefaultBrightness = 0, DefaultContrast = 0;
-    uint8_t SusiePluginLoad = 0x09;
+    // The program folder (bit 1) is on: the plug-ins of the formats we ship live there.
+    uint8_t SusiePluginLoad = 0x0B;
     std::string PluginFolder;
     uint8_t ProcLevel = 9;
     uint8_t IconWidth = 64, IconHeight = 64;

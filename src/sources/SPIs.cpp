@@ -269,6 +269,21 @@ bool SPIs1PictureRegister(TSPI&, const std::string& extension, const std::string
     return true;
 }
 
+unsigned SettingsSearchOptions() {
+    // The folders bits 0 to 3 of "SusiePluginLoad" name; bit 4 is "PluginFolder".
+    static const std::pair<int, TSPISearchOption> kFolderBits[] = {
+        {0, spsSusieDir}, {1, spsAppDir}, {2, spsWindowsDir}, {3, spsSystemDir}};
+    unsigned options = 0;
+    for (const auto& [bit, option] : kFolderBits)
+        if (Setting().SusiePluginLoadBit(bit))
+            options |= 1u << option;
+    return options;
+}
+
+std::string SettingsPluginFolder() {
+    return Setting().SusiePluginLoadBit(4) ? Setting().PluginFolder : std::string();
+}
+
 TSPIs& LoadPluginHost() {
     std::unique_ptr<TSPIs>& made = Current<TPictureLoaders>("the picture loaders").host;
     if (!made)
@@ -276,17 +291,8 @@ TSPIs& LoadPluginHost() {
     TSPIs& host = *made;
     if (host.Count() > 0)
         return host;
-    const TSetting& s = Setting();
-    // Bits of "SusiePluginLoad": 0 Susie's folder, 1 the program folder, 2 the Windows
-    // folder, 3 the system folder, 4 "PluginFolder".
-    host.SearchOptions = (1u << spsAppDir);
-    if (s.SusiePluginLoadBit(0))
-        host.SearchOptions |= 1u << spsSusieDir;
-    if (s.SusiePluginLoadBit(2))
-        host.SearchOptions |= 1u << spsWindowsDir;
-    if (s.SusiePluginLoadBit(3))
-        host.SearchOptions |= 1u << spsSystemDir;
-    host.PluginFolder = s.SusiePluginLoadBit(4) ? s.PluginFolder : std::string();
+    host.SearchOptions = SettingsSearchOptions();
+    host.PluginFolder = SettingsPluginFolder();
     host.OnPictureRegister = SPIs1PictureRegister;
     host.LoadPlugins("*.spi");
     return host;

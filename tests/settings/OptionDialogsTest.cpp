@@ -134,9 +134,9 @@ TEST_F(OptionDialogsTest, EachOptionControlReachesItsStoredValue) {
         {"HourSpin", 2, "\"Hour\"=dword:00000002"},
         {"MinuteSpin", 45, "\"Minute\"=dword:0000002D"},
         {"SpeedRadio", true, "\"Resize32Settiing\"=hex:00"},
-        {"SusieHomeCheck", false, "\"SusiePluginLoad\"=hex:08"},
-        {"MuraltoHomeCheck", true, "\"SusiePluginLoad\"=hex:0b"},
-        {"ChosenFolderCheck", true, "\"SusiePluginLoad\"=hex:19"},
+        {"SusieHomeCheck", false, "\"SusiePluginLoad\"=hex:0a"},
+        {"MuraltoHomeCheck", false, "\"SusiePluginLoad\"=hex:09"},
+        {"ChosenFolderCheck", true, "\"SusiePluginLoad\"=hex:1b"},
         {"PluginFolderEdit", "/opt/spi", "\"PluginFolder\"=\"/opt/spi\""},
         {"ShowProgressCheck", false, "\"FileWindowBools\"=hex:04"},
         {"FolderScanCheck", true, "\"FolderScan\"=dword:00000001"},
@@ -226,7 +226,7 @@ TEST_F(OptionDialogsTest, ResetsSetTheControlsOnlyAndCacheDaysComeBackAsShown) {
     }
     EXPECT_EQ(Setting().CCache, 30);
     EXPECT_EQ(Setting().SuspendTime, 20);
-    EXPECT_EQ(Setting().SusiePluginLoad, 0x09);
+    EXPECT_EQ(Setting().SusiePluginLoad, 0x0B);
 }
 
 TEST_F(OptionDialogsTest, TheSoundListRegistersRemovesAndClearsThroughItsBuffer) {
