@@ -9,6 +9,7 @@
 #include "buffer/MoniDlg.h"
 #include "buffer/PrgDlg.h"
 #include "compose/MWGraphic.h"
+#include "compose/Resize32.h"
 #include "compose/SelColor.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
@@ -199,6 +200,8 @@ void TMTOwner::RebuildWindow() {
     glyphs_.clear();
     for (int i = 0; i < TButtonResource::Count; ++i)
         glyphs_.push_back(glyphs.Picture(i));
+    // The plug-in folders may have changed (the options, another group).
+    ReloadPictureLoadersWhenNeeded();
     ApplyTimerSettings();
     const TSetting& s = Setting();
     move(s.MainWindow.X, s.MainWindow.Y);
@@ -377,6 +380,7 @@ TBufFormServices RegistrationServices() {
     services.PickTransparentColour = [](const std::string& file, uint32_t& colour) {
         return TSelColorDlg::Choose(file, colour, QApplication::activeWindow());
     };
+    services.KeepStocked = CommandOptions().FromStock;
     static std::unique_ptr<TWavePlay> player;
     services.PlaySounds = [](const std::vector<std::string>& files, std::function<void()> done) {
         std::string text;
@@ -400,6 +404,7 @@ void TMTOwner::BufWinButtonClick() {
         ChangeData([this] {
             WallpaperBuffer().Files.SetSorted(true);
             TBufForm1 window(RegistrationServices(), this);
+            registration_ = &window;
             window.ShowModal();
         });
     });
@@ -438,6 +443,7 @@ TOptionServices OptionServices(TMTOwner* owner) {
         TFolderMoniter1 dialog(parent);
         dialog.exec();
     };
+    services.ScalerPresent = TResize().Available();
     services.AutoExitForced = CommandOptions().AutoExit;
     services.SaveData = [] { SaveData(); };
     services.EndProgram = [owner] { QTimer::singleShot(0, owner, [] { EndRun(); }); };
@@ -766,6 +772,20 @@ void TMTOwner::RunStartupScript() {
     ChangeData([&] { script.Execute(); });
 }
 
+void TMTOwner::WallpaperFolderChanged(const std::string& folder) {
+    const auto registerNew = [&] {
+        WallpaperBuffer().RegisterNewIn(folder, CommandOptions().ScanSubFolders,
+                                        CommandOptions().FromStock);
+    };
+    if (!registration_) {
+        ChangeData(registerNew);
+        return;
+    }
+    // The open window holds the data (locked, saved when it closes): the pictures join it.
+    registerNew();
+    registration_->FolderChanged(0);
+}
+
 void TMTOwner::RunFormCreate() {
     TSetting& s = Setting();
     const TCommandOptions& options = CommandOptions();
@@ -786,11 +806,8 @@ void TMTOwner::RunFormCreate() {
     WallpaperBuffer().Files.SetSorted(true);
     WaveBuffer().SetMask("*.wav");
     // New pictures in the watched wallpaper folders are registered as they arrive.
-    WallpaperBuffer().OnChangeDir = [](TCustomFileBuffer&, const std::string& folder) {
-        ChangeData([&] {
-            WallpaperBuffer().RegisterNewIn(folder, CommandOptions().ScanSubFolders,
-                                            CommandOptions().FromStock);
-        });
+    WallpaperBuffer().OnChangeDir = [this](TCustomFileBuffer&, const std::string& folder) {
+        WallpaperFolderChanged(folder);
     };
 
     RunStartupScript();
