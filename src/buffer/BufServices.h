@@ -37,6 +37,9 @@ struct TBufFormServices {
     // The transparent-colour picker on a file's picture: true and the colour when chosen;
     // raises with its message when the file cannot be shown.
     std::function<bool(const std::string&, uint32_t&)> PickTransparentColour;
+    // "/FME": pictures added or dropped that are in the stock stay there; without it they
+    // come back to the list (the folder scans do the opposite).
+    bool KeepStocked = false;
 };
 
 } // namespace muralto

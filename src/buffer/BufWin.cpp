@@ -29,8 +29,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 namespace muralto {
 
@@ -670,6 +672,29 @@ std::vector<std::string> TBufForm1::SelectedNames() const {
     return names;
 }
 
+void TBufForm1::KeepSelectionAcross(const std::function<void()>& refresh) {
+    QTreeView* list = List(CurrentTab());
+    const std::vector<std::string> names = SelectedNames();
+    const std::unordered_set<std::string> selected(names.begin(), names.end());
+    const int focused = list->currentIndex().row();
+    const std::string current =
+        focused >= 0 && focused < view_.Count() ? view_.items[size_t(focused)].name() : "";
+    refresh();
+    std::vector<int> rows;
+    int currentRow = -1;
+    for (int row = 0; row < view_.Count(); ++row) {
+        const std::string& name = view_.items[size_t(row)].name();
+        if (selected.count(name))
+            rows.push_back(row);
+        if (name == current)
+            currentRow = row;
+    }
+    if (currentRow >= 0)
+        list->selectionModel()->setCurrentIndex(list->model()->index(currentRow, 0),
+                                                QItemSelectionModel::NoUpdate);
+    SelectRows(rows);
+}
+
 void TBufForm1::DropOnShowStyle(QTreeWidgetItem* node) {
     const int code = node->data(0, kCodeRole).toInt();
     QTreeWidgetItem* selected = ui_->TreeView1->currentItem();
@@ -825,7 +850,7 @@ void TBufForm1::DropFiles(const std::vector<std::string>& paths, QTreeWidgetItem
     std::vector<std::string> files, folders;
     for (const std::string& path : paths)
         (IsFolder(path) ? folders : files).push_back(path);
-    const bool fromStock = WallpaperBuffer().FromStockOnScan;
+    const bool fromStock = !services_.KeepStocked;
     const int style = code == 6 ? Setting().DefaultShowStyle : code;
     if (!folders.empty())
         RegisterImageFolders(this, folders, code == 5, style, fromStock);
@@ -874,7 +899,7 @@ void TBufForm1::AddClick() {
         RegisterStockFiles(this, names, true);
     else
         RegisterImageFiles(this, names, item == 0 ? Setting().DefaultShowStyle : item - 1, true,
-                           WallpaperBuffer().FromStockOnScan);
+                           !services_.KeepStocked);
     if (node && node->data(0, kKindRole).toInt() != nkShowStyle)
         SelectNode(kShowStyleTab, "All Files");
     RefreshTab();
@@ -1088,7 +1113,7 @@ void TBufForm1::FolderChanged(int which) {
                                          "テクスチャ監視フォルダでファイルの変更がありました。",
                                          "サウンド監視フォルダでファイルの変更がありました。"};
     if (which == 0) {
-        RefreshTab();
+        KeepSelectionAcross([this] { RefreshTab(); });
     } else {
         const int shown = which == 1 ? ui_->TextureList1->count() : ui_->SoundList1->count();
         const int count = which == 1 ? TextuerBuffer().Count() : WaveBuffer().Count();

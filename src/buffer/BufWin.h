@@ -133,6 +133,9 @@ private:
     TDataInf* RecordAt(int row) const;
     std::vector<TDataInf*> SelectedRecords() const;
     std::vector<std::string> SelectedNames() const;
+    // Runs a refresh of the current list; the selected files and the focused one stay so
+    // wherever they move.
+    void KeepSelectionAcross(const std::function<void()>& refresh);
     // A drop of rows on a show-style node: style, stock and the selection rule.
     void DropOnShowStyle(QTreeWidgetItem* node);
 

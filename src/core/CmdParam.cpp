@@ -101,7 +101,8 @@ const std::vector<TOptionRow>& CommandOptionTable() {
         {{"/FME", "+FME"},
          &O::FromStock,
          "",
-         "folder scans move stocked pictures back; the registration window does not"},
+         "folder scans move stocked pictures back to the list, the registration window "
+         "leaves them in stock (without it, the reverse)"},
         {{"/WS", "+WS"}, &O::WatchSubFolders, "", "watched folders are watched with sub-folders"},
     };
     return table;

@@ -9,6 +9,7 @@
 #include "buffer/MoniDlg.h"
 #include "buffer/PrgDlg.h"
 #include "compose/MWGraphic.h"
+#include "compose/Resize32.h"
 #include "compose/SelColor.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
@@ -208,6 +209,8 @@ void TMTOwner::RebuildWindow() {
     glyphs_.clear();
     for (int i = 0; i < TButtonResource::Count; ++i)
         glyphs_.push_back(glyphs.Picture(i));
+    // The plug-in folders may have changed (the options, another group).
+    ReloadPictureLoadersWhenNeeded();
     ApplyTimerSettings();
     const TSetting& s = Setting();
     move(s.MainWindow.X, s.MainWindow.Y);
@@ -411,6 +414,7 @@ TBufFormServices RegistrationServices() {
     services.PickTransparentColour = [](const std::string& file, uint32_t& colour) {
         return TSelColorDlg::Choose(file, colour, QApplication::activeWindow());
     };
+    services.KeepStocked = CommandOptions().FromStock;
     // One player for every window: a new play stops the one before, whose window is told
     // that it ended (its own end is never delivered once its player is gone).
     static std::unique_ptr<TWavePlay> player;
@@ -445,6 +449,10 @@ void TMTOwner::BufWinButtonClick() {
         ChangeData([this] {
             WallpaperBuffer().Files.SetSorted(true);
             TBufForm1 window(RegistrationServices(), this);
+            registration_ = &window;
+            // The one dialog the folder watch does not rest for: the window shows what
+            // arrives, registered into the data it holds.
+            WallpaperBuffer().Monitoring.SetResting(false);
             window.ShowModal();
         });
     });
@@ -483,6 +491,7 @@ TOptionServices OptionServices(TMTOwner* owner) {
         TFolderMoniter1 dialog(parent);
         dialog.exec();
     };
+    services.ScalerPresent = TResize().Available();
     services.AutoExitForced = CommandOptions().AutoExit;
     services.SaveData = [] { SaveData(); };
     services.EndProgram = [owner] { QTimer::singleShot(0, owner, [] { EndRun(); }); };
@@ -848,6 +857,18 @@ void TMTOwner::RunStartupScript() {
     ChangeData([&] { script.Execute(); });
 }
 
+void TMTOwner::WallpaperFolderChanged(const std::string& folder) {
+    const auto registerNew = [&] {
+        WallpaperBuffer().RegisterNewIn(folder, CommandOptions().ScanSubFolders,
+                                        CommandOptions().FromStock);
+    };
+    // While the registration window is open this joins the change that holds the data
+    // for it, which saves when the window closes.
+    ChangeData(registerNew);
+    if (registration_)
+        registration_->FolderChanged(0);
+}
+
 void TMTOwner::RunFormCreate() {
     TSetting& s = Setting();
     const TCommandOptions& options = CommandOptions();
@@ -870,11 +891,8 @@ void TMTOwner::RunFormCreate() {
     WallpaperBuffer().Files.SetSorted(true);
     WaveBuffer().SetMask("*.wav");
     // New pictures in the watched wallpaper folders are registered as they arrive.
-    WallpaperBuffer().OnChangeDir = [](TCustomFileBuffer&, const std::string& folder) {
-        ChangeData([&] {
-            WallpaperBuffer().RegisterNewIn(folder, CommandOptions().ScanSubFolders,
-                                            CommandOptions().FromStock);
-        });
+    WallpaperBuffer().OnChangeDir = [this](TCustomFileBuffer&, const std::string& folder) {
+        WallpaperFolderChanged(folder);
     };
 
     RunStartupScript();

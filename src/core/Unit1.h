@@ -9,6 +9,7 @@
 #include "controls/ResourceLibrary.h"
 #include "platform/SingleInstance.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -21,6 +22,8 @@ class QMenu;
 class QAction;
 
 namespace muralto {
+
+class TBufForm1;
 
 // The tool buttons a "ButtonsEx" list makes: identifiers 1..13 up to the first 0, the
 // low 7 bits of each byte; bytes outside 1..13 are skipped.
@@ -117,6 +120,9 @@ protected:
 
 private:
     void RunFormCreate();
+    // A watched wallpaper folder changed: its new pictures are registered, and an open
+    // registration window shows them.
+    void WallpaperFolderChanged(const std::string& folder);
     // The second pass of a start-up script: every command but "LOGINUSER" acts.
     void RunStartupScript();
     void SlowStart();
@@ -152,6 +158,8 @@ private:
     QMenu* popupMenu_ = nullptr;
     std::unique_ptr<TTrayIcon> tray_;
     bool toldNoTray_ = false;
+    // The registration window while it is open.
+    QPointer<TBufForm1> registration_;
 };
 
 } // namespace muralto

@@ -1,5 +1,6 @@
 #include "PluginPictures.h"
 
+#include "base/Current.h"
 #include "compose/ScaledRows.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -186,6 +187,15 @@ TSPIs& LoadPictureLoaders() {
 void LoadPictureLoadersWhenNeeded() {
     TGraphicServer::LoadFormatsWhenNeeded([] { LoadPictureLoaders(); });
     UsePictureFormatMask();
+}
+
+void ReloadPictureLoadersWhenNeeded() {
+    std::unique_ptr<TSPIs>& host = Current<TPictureLoaders>("the picture loaders").host;
+    if (host && host->SearchOptions == SettingsSearchOptions() &&
+        host->PluginFolder == SettingsPluginFolder())
+        return;   // the same folders: the same plug-ins
+    host.reset(); // its formats go with it
+    LoadPictureLoadersWhenNeeded();
 }
 
 TPluginFormats::~TPluginFormats() {

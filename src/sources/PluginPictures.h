@@ -20,6 +20,10 @@ TSPIs& LoadPictureLoaders();
 // texture buffers first check a name or list a folder (whose masks then name the
 // plug-ins' formats too): a change to a JPEG or a bitmap loads no plug-in.
 void LoadPictureLoadersWhenNeeded();
+// When the settings name other folders than the plug-ins came from (after the options,
+// or another group's settings came in): the plug-ins unloaded, to be loaded again from
+// those folders as above.
+void ReloadPictureLoadersWhenNeeded();
 
 // The plug-in formats of a run: a load still waiting for its first picture goes with the
 // run it was for.

@@ -191,6 +191,15 @@ void TSPIs::SearchFolder(const std::string& folder, const std::string& pattern) 
     }
 }
 
+namespace {
+
+// The loaders built with the program, in its folder: its own PNG, GIF, WebP, TIFF, HEIF and
+// JPEG XL support, not plug-ins a user added. The program folder's setting is for those.
+constexpr const char* kShippedLoaders[] = {"ifpng.spi",  "ifgif.spi",  "ifwebp.spi",
+                                           "iftiff.spi", "ifheif.spi", "ifjxl.spi"};
+
+} // namespace
+
 void TSPIs::LoadPlugins(const std::string& mask) {
     const size_t slash = mask.rfind('/');
     if (slash != std::string::npos) {
@@ -216,6 +225,9 @@ void TSPIs::LoadPlugins(const std::string& mask) {
     }
     if (SearchOptions & (1u << spsAppDir))
         folders.push_back(program);
+    else // the program's own formats load whatever the folders chosen
+        for (const char* shipped : kShippedLoaders)
+            SearchFolder(program, shipped);
     if (SearchOptions & (1u << spsCurrentDir)) {
         // Code is only loaded from the current folder when it is one of ours anyway.
         if (const std::string cwd = CurrentFolder(); !cwd.empty()) {
@@ -269,6 +281,21 @@ bool SPIs1PictureRegister(TSPI&, const std::string& extension, const std::string
     return true;
 }
 
+unsigned SettingsSearchOptions() {
+    // The folders bits 0 to 3 of "SusiePluginLoad" name; bit 4 is "PluginFolder".
+    static const std::pair<int, TSPISearchOption> kFolderBits[] = {
+        {0, spsSusieDir}, {1, spsAppDir}, {2, spsWindowsDir}, {3, spsSystemDir}};
+    unsigned options = 0;
+    for (const auto& [bit, option] : kFolderBits)
+        if (Setting().SusiePluginLoadBit(bit))
+            options |= 1u << option;
+    return options;
+}
+
+std::string SettingsPluginFolder() {
+    return Setting().SusiePluginLoadBit(4) ? Setting().PluginFolder : std::string();
+}
+
 TSPIs& LoadPluginHost() {
     std::unique_ptr<TSPIs>& made = Current<TPictureLoaders>("the picture loaders").host;
     if (!made)
@@ -276,17 +303,8 @@ TSPIs& LoadPluginHost() {
     TSPIs& host = *made;
     if (host.Count() > 0)
         return host;
-    const TSetting& s = Setting();
-    // Bits of "SusiePluginLoad": 0 Susie's folder, 1 the program folder, 2 the Windows
-    // folder, 3 the system folder, 4 "PluginFolder".
-    host.SearchOptions = (1u << spsAppDir);
-    if (s.SusiePluginLoadBit(0))
-        host.SearchOptions |= 1u << spsSusieDir;
-    if (s.SusiePluginLoadBit(2))
-        host.SearchOptions |= 1u << spsWindowsDir;
-    if (s.SusiePluginLoadBit(3))
-        host.SearchOptions |= 1u << spsSystemDir;
-    host.PluginFolder = s.SusiePluginLoadBit(4) ? s.PluginFolder : std::string();
+    host.SearchOptions = SettingsSearchOptions();
+    host.PluginFolder = SettingsPluginFolder();
     host.OnPictureRegister = SPIs1PictureRegister;
     host.LoadPlugins("*.spi");
     return host;

@@ -104,12 +104,14 @@ private:
 bool SPIs1PictureRegister(TSPI& plugin, const std::string& extension, const std::string& name);
 
 // The run's host: made and loaded at the first call, searching the folders
-// "SusiePluginLoad" and "PluginFolder" name and always the program folder, whose plug-ins
-// ship with the program; the registration filter installed.
+// "SusiePluginLoad" and "PluginFolder" name; the registration filter installed.
 struct TPictureLoaders {
     std::unique_ptr<TSPIs> host;
 };
 TSPIs& LoadPluginHost();
+// Where the settings ("SusiePluginLoad", "PluginFolder") say the run's host searches.
+unsigned SettingsSearchOptions();
+std::string SettingsPluginFolder();
 // "*.ext;..." of every picture the program reads: the built-in formats, then the host's.
 std::string PictureFormatMask(const TSPIs& host);
 // The picture and texture buffers take that mask, with the run's host loaded when they

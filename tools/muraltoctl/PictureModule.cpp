@@ -6,6 +6,7 @@
 #include "core/ProgramState.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Display.h"
+#include "settings/Options.h"
 
 #include <QGuiApplication>
 
@@ -35,6 +36,9 @@ extern "C" __attribute__((visibility("default"))) int MuraltoctlPictures(int arg
     QGuiApplication application(qtArgc, argv);
     return muraltoctl::RunTool(args, [] {
         auto state = std::make_shared<muralto::TProgramState>();
+        // A command that reads no settings (load, reduce) works with their defaults: the
+        // plug-ins of the program folder among them.
+        muralto::Setting().ResetDefaults();
         muralto::UseSessionDesktop();
         return std::shared_ptr<void>(state);
     });
