@@ -547,162 +547,160 @@ TEST_F(MainFormTest, ASecondPlayEndsTheFirstForItsWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return secondEnded; }, 5000));
     EXPECT_EQ(firstEnded, 1);
     services.StopSounds();
-    // "/FME" turns the stock rule around: without it pictures added or dropped in the
-    // registration window come back from the stock and the scans of watched folders leave them;
-    // with it the scans bring them back and the window leaves them.
-    TEST_F(MainFormTest, StockedPicturesComeBackFromTheWindowOrTheScansAsFmeSays) {
-        const std::string folder = home / "stocked/", stocked = folder + "s.bmp";
-        std::filesystem::create_directories(folder);
-        test::WriteBitmap(stocked, 4, 3, 0x123456);
-        test::WriteFile(home / "scan.txt",
-                        "#\r\n#MURALTO\r\n#\r\n!W_FOLDERSCAN " + folder + "\r\n");
-        CommandOptions().NoStartupWindows = true;
-        enum How { kAddDialog, kDropFiles, kDropFolder, kFolderChange, kScriptScan };
-        const char* const names[] = {"add dialog", "drop of files", "drop of a folder",
-                                     "watched folder change", "FOLDERSCAN"};
-        for (const How how : {kAddDialog, kDropFiles, kDropFolder, kFolderChange, kScriptScan}) {
-            for (const bool fme : {false, true}) {
-                WallpaperBuffer().Remove(stocked);
-                WallpaperBuffer().AddStock(stocked);
-                SaveData();
-                CommandOptions().FromStock = fme;
-                CommandOptions().ScriptFile = how == kScriptScan ? home / "scan.txt" : "";
-                TMTOwner form(window);
-                form.FormCreate();
-                if (how == kFolderChange)
-                    WallpaperBuffer().FolderChanged(folder); // as the monitor reports it
-                if (how <= kDropFolder)
-                    WithMenuWindow<TBufForm1>(
-                        form, "ファイル登録 ...", [&](TBufForm1& registration) {
-                            if (how == kAddDialog) {
-                                registration.ChoosePictures = [&](int&) {
-                                    return QStringList{QString::fromStdString(stocked)};
-                                };
-                                registration.AddClick();
-                            } else {
-                                registration.DropFiles({how == kDropFiles ? stocked : folder},
-                                                       nullptr);
-                            }
-                        });
-                const bool back = how <= kDropFolder ? !fme : fme;
-                EXPECT_EQ(WallpaperBuffer().IndexOf(stocked) >= 0, back)
-                    << names[how] << (fme ? " with" : " without") << " /FME";
-                EXPECT_EQ(WallpaperBuffer().Stock.IndexOf(stocked) >= 0, !back) << names[how];
-                form.FormCloseQuery();
-            }
+}
+
+// "/FME" turns the stock rule around: without it pictures added or dropped in the
+// registration window come back from the stock and the scans of watched folders leave them;
+// with it the scans bring them back and the window leaves them.
+TEST_F(MainFormTest, StockedPicturesComeBackFromTheWindowOrTheScansAsFmeSays) {
+    const std::string folder = home / "stocked/", stocked = folder + "s.bmp";
+    std::filesystem::create_directories(folder);
+    test::WriteBitmap(stocked, 4, 3, 0x123456);
+    test::WriteFile(home / "scan.txt", "#\r\n#MURALTO\r\n#\r\n!W_FOLDERSCAN " + folder + "\r\n");
+    CommandOptions().NoStartupWindows = true;
+    enum How { kAddDialog, kDropFiles, kDropFolder, kFolderChange, kScriptScan };
+    const char* const names[] = {"add dialog", "drop of files", "drop of a folder",
+                                 "watched folder change", "FOLDERSCAN"};
+    for (const How how : {kAddDialog, kDropFiles, kDropFolder, kFolderChange, kScriptScan}) {
+        for (const bool fme : {false, true}) {
+            WallpaperBuffer().Remove(stocked);
+            WallpaperBuffer().AddStock(stocked);
+            SaveData();
+            CommandOptions().FromStock = fme;
+            CommandOptions().ScriptFile = how == kScriptScan ? home / "scan.txt" : "";
+            TMTOwner form(window);
+            form.FormCreate();
+            if (how == kFolderChange)
+                WallpaperBuffer().FolderChanged(folder); // as the monitor reports it
+            if (how <= kDropFolder)
+                WithMenuWindow<TBufForm1>(form, "ファイル登録 ...", [&](TBufForm1& registration) {
+                    if (how == kAddDialog) {
+                        registration.ChoosePictures = [&](int&) {
+                            return QStringList{QString::fromStdString(stocked)};
+                        };
+                        registration.AddClick();
+                    } else {
+                        registration.DropFiles({how == kDropFiles ? stocked : folder}, nullptr);
+                    }
+                });
+            const bool back = how <= kDropFolder ? !fme : fme;
+            EXPECT_EQ(WallpaperBuffer().IndexOf(stocked) >= 0, back)
+                << names[how] << (fme ? " with" : " without") << " /FME";
+            EXPECT_EQ(WallpaperBuffer().Stock.IndexOf(stocked) >= 0, !back) << names[how];
+            form.FormCloseQuery();
         }
     }
+}
 
-    // A picture arriving in a watched folder while the registration window is open is shown
-    // there at the next poll of the monitor, and the user's selection stays on its files.
-    TEST_F(MainFormTest, TheOpenRegistrationWindowShowsWhatTheMonitorRegisters) {
-        const std::string folder = home / "watched/";
-        std::filesystem::create_directories(folder);
-        for (const char* name : {"b.bmp", "d.bmp"}) {
-            test::WriteBitmap(folder + name, 4, 3, 0x654321);
-            WallpaperBuffer().AddFileEx(folder + name, 0, true, false);
-        }
-        WallpaperBuffer().AddFolder(folder);
-        SaveData();
-        CommandOptions().NoStartupWindows = true;
-        TMTOwner form(window);
-        form.FormCreate(); // the monitor on, its handler the program's
-        WithMenuWindow<TBufForm1>(form, "ファイル登録 ...", [&](TBufForm1& registration) {
-            registration.SelectNode(0, "All Files");
-            ASSERT_EQ(Shown(registration), (std::vector<std::string>{"a.bmp", "b.bmp", "d.bmp"}));
-            registration.SelectRows({1, 2});
-            test::WriteBitmap(folder + "c.bmp", 4, 3, 0x654321);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return registration.View().Count() == 4; }, 10000));
-            EXPECT_EQ(Shown(registration),
-                      (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
-            EXPECT_EQ(registration.SelectedRows(), (std::vector<int>{1, 3})); // b and d still
-        });
-        form.FormCloseQuery();
-        EXPECT_GE(WallpaperBuffer().IndexOf(folder + "c.bmp"), 0);
+// A picture arriving in a watched folder while the registration window is open is shown
+// there at the next poll of the monitor, and the user's selection stays on its files.
+TEST_F(MainFormTest, TheOpenRegistrationWindowShowsWhatTheMonitorRegisters) {
+    const std::string folder = home / "watched/";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"b.bmp", "d.bmp"}) {
+        test::WriteBitmap(folder + name, 4, 3, 0x654321);
+        WallpaperBuffer().AddFileEx(folder + name, 0, true, false);
     }
+    WallpaperBuffer().AddFolder(folder);
+    SaveData();
+    CommandOptions().NoStartupWindows = true;
+    TMTOwner form(window);
+    form.FormCreate(); // the monitor on, its handler the program's
+    WithMenuWindow<TBufForm1>(form, "ファイル登録 ...", [&](TBufForm1& registration) {
+        registration.SelectNode(0, "All Files");
+        ASSERT_EQ(Shown(registration), (std::vector<std::string>{"a.bmp", "b.bmp", "d.bmp"}));
+        registration.SelectRows({1, 2});
+        test::WriteBitmap(folder + "c.bmp", 4, 3, 0x654321);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return registration.View().Count() == 4; }, 10000));
+        EXPECT_EQ(Shown(registration),
+                  (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
+        EXPECT_EQ(registration.SelectedRows(), (std::vector<int>{1, 3})); // b and d still
+    });
+    form.FormCloseQuery();
+    EXPECT_GE(WallpaperBuffer().IndexOf(folder + "c.bmp"), 0);
+}
 
-    // The scaler module ships beside the program: the options opened from the menu show its
-    // page.
-    TEST_F(MainFormTest, TheOptionsShowTheScalerPageWhenItsModuleShips) {
-        ASSERT_TRUE(FileExists(ProgramFolder() + kScalerModule));
-        TMTOwner form(window);
-        WithMenuWindow<TOptionDlg>(form, "オプション ...", [](TOptionDlg& options) {
-            const auto* pages = options.findChild<QTabWidget*>("PageControl1");
-            EXPECT_GE(pages->indexOf(options.findChild<QWidget*>("ResizePage")), 0);
-        });
-    }
+// The scaler module ships beside the program: the options opened from the menu show its
+// page.
+TEST_F(MainFormTest, TheOptionsShowTheScalerPageWhenItsModuleShips) {
+    ASSERT_TRUE(FileExists(ProgramFolder() + kScalerModule));
+    TMTOwner form(window);
+    WithMenuWindow<TOptionDlg>(form, "オプション ...", [](TOptionDlg& options) {
+        const auto* pages = options.findChild<QTabWidget*>("PageControl1");
+        EXPECT_GE(pages->indexOf(options.findChild<QWidget*>("ResizePage")), 0);
+    });
+}
 
-    // The plug-in page takes effect at its OK: unticking the program folder drops the formats
-    // of its plug-ins, a chosen folder brings its own, and what the program reads follows.
-    TEST_F(MainFormTest, ThePluginFoldersOfTheOptionsTakeEffectAtOnce) {
-        const std::string chosen = home / "spi/", png = home / "p.png";
-        std::filesystem::create_directories(chosen);
-        std::filesystem::copy_file(MURALTO_TEST_PLUGIN, chosen + "test.spi");
-        ASSERT_TRUE(QImage(QSize(3, 2), QImage::Format_RGB32).save(QString::fromStdString(png)));
-        Setting().ResetDefaults(); // as a first start leaves them
-        CommandOptions().NoStartupWindows = true;
-        TMTOwner form(window);
-        form.FormCreate();
-        const auto readable = [&] {
-            BitmapPtr bitmap;
-            return TGraphicServer().LoadPicture(png, bitmap) == 0;
-        };
-        EXPECT_TRUE(readable()); // the plug-ins of the program folder, loaded for it
-        EXPECT_EQ(WallpaperBuffer().Mask().find("*.mag"), std::string::npos);
-        WithMenuWindow<TOptionDlg>(form, "オプション ...", [&](TOptionDlg& options) {
-            options.findChild<QCheckBox*>("MuraltoHomeCheck")->setChecked(false);
-            options.findChild<QCheckBox*>("ChosenFolderCheck")->setChecked(true);
-            options.findChild<QLineEdit*>("PluginFolderEdit")
-                ->setText(QString::fromStdString(chosen));
-            options.findChild<QPushButton*>("OKButton")->click();
-        });
-        EXPECT_TRUE(readable()); // the program's own formats stay whatever the folders
-        EXPECT_NE(WallpaperBuffer().Mask().find("*.png"), std::string::npos);
-        EXPECT_NE(WallpaperBuffer().Mask().find("*.mag"), std::string::npos);
-        WithMenuWindow<TOptionDlg>(form, "オプション ...", [&](TOptionDlg& options) {
-            options.findChild<QCheckBox*>("ChosenFolderCheck")->setChecked(false);
-            options.findChild<QPushButton*>("OKButton")->click();
-        });
-        EXPECT_EQ(WallpaperBuffer().Mask().find("*.mag"), std::string::npos);
-    }
+// The plug-in page takes effect at its OK: unticking the program folder drops the formats
+// of its plug-ins, a chosen folder brings its own, and what the program reads follows.
+TEST_F(MainFormTest, ThePluginFoldersOfTheOptionsTakeEffectAtOnce) {
+    const std::string chosen = home / "spi/", png = home / "p.png";
+    std::filesystem::create_directories(chosen);
+    std::filesystem::copy_file(MURALTO_TEST_PLUGIN, chosen + "test.spi");
+    ASSERT_TRUE(QImage(QSize(3, 2), QImage::Format_RGB32).save(QString::fromStdString(png)));
+    Setting().ResetDefaults(); // as a first start leaves them
+    CommandOptions().NoStartupWindows = true;
+    TMTOwner form(window);
+    form.FormCreate();
+    const auto readable = [&] {
+        BitmapPtr bitmap;
+        return TGraphicServer().LoadPicture(png, bitmap) == 0;
+    };
+    EXPECT_TRUE(readable()); // the plug-ins of the program folder, loaded for it
+    EXPECT_EQ(WallpaperBuffer().Mask().find("*.mag"), std::string::npos);
+    WithMenuWindow<TOptionDlg>(form, "オプション ...", [&](TOptionDlg& options) {
+        options.findChild<QCheckBox*>("MuraltoHomeCheck")->setChecked(false);
+        options.findChild<QCheckBox*>("ChosenFolderCheck")->setChecked(true);
+        options.findChild<QLineEdit*>("PluginFolderEdit")->setText(QString::fromStdString(chosen));
+        options.findChild<QPushButton*>("OKButton")->click();
+    });
+    EXPECT_TRUE(readable()); // the program's own formats stay whatever the folders
+    EXPECT_NE(WallpaperBuffer().Mask().find("*.png"), std::string::npos);
+    EXPECT_NE(WallpaperBuffer().Mask().find("*.mag"), std::string::npos);
+    WithMenuWindow<TOptionDlg>(form, "オプション ...", [&](TOptionDlg& options) {
+        options.findChild<QCheckBox*>("ChosenFolderCheck")->setChecked(false);
+        options.findChild<QPushButton*>("OKButton")->click();
+    });
+    EXPECT_EQ(WallpaperBuffer().Mask().find("*.mag"), std::string::npos);
+}
 
-    // A group switch from the menu brings the plug-in folders of the new group's settings.
-    TEST_F(MainFormTest, AGroupSwitchLoadsThePluginsOfTheNewGroup) {
-        const std::string chosen = home / "spi/";
-        std::filesystem::create_directories(chosen);
-        std::filesystem::copy_file(MURALTO_TEST_PLUGIN, chosen + "test.spi");
-        Setting().ResetDefaults(); // as a first start leaves them
-        SaveData();
-        DataStartup();
-        TSetting& s = Setting();
-        s.AddUser("Work", "", "");
-        s.SelectUser("Work");
-        s.SetSusiePluginLoadBit(4, true); // a folder of its own
-        s.PluginFolder = chosen;
-        SaveData();
-        s.SelectUser("Default");
-        CommandOptions().NoStartupWindows = true;
-        TMTOwner form(window);
-        form.FormCreate();
-        const auto hasTestFormat = [] {
-            return WallpaperBuffer().Mask().find("*.mag") != std::string::npos;
-        };
-        ASSERT_FALSE(hasTestFormat());
-        QTimer answer; // "save first?" and "changed": yes and OK
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                (box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)
-                                               : box->button(QMessageBox::Ok))
-                    ->click();
-        });
-        WithMenuWindow<TUserSelect>(form, "ツール/ユーザー情報 ...", [&](TUserSelect& users) {
-            users.SelectGroup("Work");
-            answer.start(10);
-            users.OkClick();
-        });
-        EXPECT_EQ(s.CurrentUser, "Work");
-        EXPECT_TRUE(hasTestFormat());
-    }
+// A group switch from the menu brings the plug-in folders of the new group's settings.
+TEST_F(MainFormTest, AGroupSwitchLoadsThePluginsOfTheNewGroup) {
+    const std::string chosen = home / "spi/";
+    std::filesystem::create_directories(chosen);
+    std::filesystem::copy_file(MURALTO_TEST_PLUGIN, chosen + "test.spi");
+    Setting().ResetDefaults(); // as a first start leaves them
+    SaveData();
+    DataStartup();
+    TSetting& s = Setting();
+    s.AddUser("Work", "", "");
+    s.SelectUser("Work");
+    s.SetSusiePluginLoadBit(4, true); // a folder of its own
+    s.PluginFolder = chosen;
+    SaveData();
+    s.SelectUser("Default");
+    CommandOptions().NoStartupWindows = true;
+    TMTOwner form(window);
+    form.FormCreate();
+    const auto hasTestFormat = [] {
+        return WallpaperBuffer().Mask().find("*.mag") != std::string::npos;
+    };
+    ASSERT_FALSE(hasTestFormat());
+    QTimer answer; // "save first?" and "changed": yes and OK
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            (box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)
+                                           : box->button(QMessageBox::Ok))
+                ->click();
+    });
+    WithMenuWindow<TUserSelect>(form, "ツール/ユーザー情報 ...", [&](TUserSelect& users) {
+        users.SelectGroup("Work");
+        answer.start(10);
+        users.OkClick();
+    });
+    EXPECT_EQ(s.CurrentUser, "Work");
+    EXPECT_TRUE(hasTestFormat());
+}
 
 } // namespace
 } // namespace muralto

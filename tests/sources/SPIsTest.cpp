@@ -115,15 +115,18 @@ TEST_F(SPIsTest, RegistersAnnouncedFormatsButNeverJpeg) {
 
 // A relative plug-in folder would load code from wherever a command is run: it is ignored.
 TEST_F(SPIsTest, RelativePluginFolderLoadsNothing) {
+    // Without any folder: the loaders built with the program alone.
+    host->LoadPlugins("*.spi");
+    const int own = host->Count();
     const fs::path before = fs::current_path();
     fs::current_path(home / "plugins");
     host->PluginFolder = ".";
     host->LoadPlugins("*.spi");
     fs::current_path(before);
-    EXPECT_EQ(host->Count(), 0);
+    EXPECT_EQ(host->Count(), own);
     host->PluginFolder = home / "plugins";
     host->LoadPlugins("*.spi");
-    EXPECT_EQ(host->Count(), 7);
+    EXPECT_EQ(host->Count(), own + 7);
 }
 
 // A 35-byte GIF whose screen is 16384 pixels a side around one 1 x 1 frame: the frame
