@@ -53,10 +53,7 @@ int ScriptCompile(const Arguments& args) {
     } catch (const FileError& e) {
         throw UserError(e.what());
     } catch (const Exception& e) {
-        std::string text = e.what();
-        for (size_t at; (at = text.find("\r\n")) != std::string::npos;)
-            text.replace(at, 2, " ");
-        throw UserError(text);
+        throw UserError(OneLine(e.what()));
     }
     return 0;
 }
