@@ -41,8 +41,12 @@ int Embed(const char* path, const char* out) {
     std::string text = "// Generated from the launcher by the build.\n"
                        "#include \"script/RunFile.h\"\n\n"
                        "namespace {\nconst unsigned char kBytes[] = {";
-    for (size_t i = 0; i < bytes.size(); ++i)
-        text += (i % 24 ? "" : "\n") + std::to_string(uint8_t(bytes[i])) + ",";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i % 24 == 0)
+            text += '\n';
+        text += std::to_string(uint8_t(bytes[i]));
+        text += ',';
+    }
     text += "\n};\n}\n\nstd::string_view muralto::RunFileBytes() {\n"
             "    return {reinterpret_cast<const char*>(kBytes), sizeof kBytes};\n}\n";
     std::ofstream(out, std::ios::binary | std::ios::trunc) << text;
