@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/ against the layer table of the README: a folder may
-include only itself and the folders above it in the table, and no two units (a .h/.cpp
-pair) may include each other, directly or around a longer loop. Prints each fault and
-exits 1 when there is one."""
+include only itself and the folders its row's "may include" column names ("the above": every
+folder above it; "nothing of ours": none), which all stand above it, and no two units (a
+.h/.cpp pair) may include each other, directly or around a longer loop. Includes are found
+as the compiler finds them: beside the including file, then in the include folders that
+src/CMakeLists.txt gives. Prints each fault and exits 1 when there is one.
+    check_layers.py [REPOSITORY]   (this repository by default)"""
 import os
 import re
 import sys
@@ -11,9 +14,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "src")
 
 
-def layer_order():
-    """The folders of the README's layer table, lowest first."""
-    order, inside = [], False
+def layer_table():
+    """The folders of the README's layer table, lowest first, each with the set of folders
+    it may include, and the faults of the table itself."""
+    rows, faults, inside = [], [], False
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
         for line in readme:
             if line.startswith("### Layers"):
@@ -21,14 +25,41 @@ def layer_order():
             elif inside and line.startswith("#"):
                 break
             elif inside:
-                match = re.match(r"\|\s*`([a-z0-9_]+)/?`\s*\|", line)
+                match = re.match(r"\|\s*`([a-z0-9_]+)/?`\s*\|.*\|\s*([^|]*?)\s*\|\s*$", line)
                 if match:
-                    order.append(match.group(1))
-    return order
+                    rows.append((match.group(1), match.group(2)))
+    order = [folder for folder, _ in rows]
+    allowed = {}
+    for position, (folder, column) in enumerate(rows):
+        above = order[:position]
+        if column == "the above":
+            allowed[folder] = set(above)
+        elif column == "nothing of ours":
+            allowed[folder] = set()
+        else:
+            allowed[folder] = {name.strip().rstrip("/") for name in column.split(",")}
+            for name in sorted(allowed[folder] - set(above)):
+                faults.append(f"README's layer table: {folder}/ may include {name}/, "
+                              "which is not above it")
+    return order, allowed, faults
+
+
+def include_folders():
+    """src/ and the folders of src/ that src/CMakeLists.txt adds to the include path."""
+    with open(os.path.join(SRC, "CMakeLists.txt"), encoding="utf-8") as cmake:
+        text = cmake.read()
+    folders = [SRC]
+    for call in re.findall(r"target_include_directories\(([^)]*)\)", text):
+        for sub in re.findall(r"\$\{CMAKE_CURRENT_SOURCE_DIR\}([/\w]*)", call):
+            folder = os.path.normpath(SRC + sub)
+            if folder not in folders:
+                folders.append(folder)
+    return folders
 
 
 def includes():
     """(file, included file) pairs of our own headers, as paths relative to src/."""
+    folders = include_folders()
     for folder, _, names in os.walk(SRC):
         for name in names:
             if not name.endswith((".h", ".cpp", ".c")):
@@ -39,7 +70,7 @@ def includes():
                     match = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
                     if not match:
                         continue
-                    for base in (folder, SRC):
+                    for base in [folder] + folders:
                         target = os.path.normpath(os.path.join(base, match.group(1)))
                         if os.path.isfile(target):
                             yield os.path.relpath(path, SRC), os.path.relpath(target, SRC)
@@ -78,20 +109,24 @@ def unit_loops(edges):
 
 
 def main():
-    order = layer_order()
+    global ROOT, SRC
+    if len(sys.argv) > 1:
+        ROOT = os.path.abspath(sys.argv[1])
+        SRC = os.path.join(ROOT, "src")
+    order, allowed, faults = layer_table()
     if not order:
         print("README.md has no layer table under '### Layers'")
         return 1
-    rank = {folder: i for i, folder in enumerate(order)}
-    faults, edges = [], {}
+    edges = {}
     for source, target in includes():
         upper, lower = source.split(os.sep)[0], target.split(os.sep)[0]
         for folder in (upper, lower):
-            if folder not in rank:
+            if folder not in allowed:
                 faults.append(f"src/{folder}/ is not in the README's layer table")
-                rank[folder] = -1
-        if upper != lower and rank[lower] > rank[upper]:
-            faults.append(f"src/{source} includes src/{target}: {lower}/ is above {upper}/")
+                allowed[folder] = set()
+        if upper != lower and lower not in allowed[upper]:
+            faults.append(f"src/{source} includes src/{target}: {upper}/ may not include "
+                          f"{lower}/")
         unit, other = os.path.splitext(source)[0], os.path.splitext(target)[0]
         if unit != other:
             edges.setdefault(unit, set()).add(other)

@@ -2,9 +2,11 @@
 
 #include "RunFile.h"
 #include "base/ComponentStream.h"
+#include "base/LauncherMark.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
+
+#include <cstring>
 
 namespace muralto {
 
@@ -12,6 +14,12 @@ namespace {
 
 // A launcher with a script is small; anything far larger is no launcher of ours.
 constexpr size_t kMaxLauncherBytes = 64u << 20;
+
+uint32_t ReadUint32(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
 
 } // namespace
 
@@ -36,32 +44,60 @@ std::string CompileScript(const std::string& script, const std::string& output) 
     return {};
 }
 
+std::optional<size_t> LauncherScriptStart(std::string_view file, std::string& why) {
+    // The launcher comes first, so the first mark is the launcher's own, whatever text the
+    // script after it holds.
+    const size_t current = file.find(kLauncherMarkText);
+    const size_t first = file.find(kFirstLauncherMarkText);
+    if (current == std::string_view::npos && first == std::string_view::npos) {
+        why = "carries no launcher mark: it is not a launcher made by Muralto";
+        return std::nullopt;
+    }
+    const bool firstFormat = first < current;
+    const size_t fields = (firstFormat ? first : current) + kLauncherMarkTextSize;
+    const size_t end = fields + (firstFormat ? 4 : 8);
+    if (end > file.size()) {
+        why = "has a damaged launcher mark";
+        return std::nullopt;
+    }
+    const uint32_t format = firstFormat ? 1 : ReadUint32(file, fields);
+    const uint32_t length = ReadUint32(file, firstFormat ? fields : fields + 4);
+    if (format > kLauncherFormat) {
+        why = "is a launcher of format " + std::to_string(format) +
+              ", newer than this Muralto reads (up to " + std::to_string(kLauncherFormat) + ")";
+        return std::nullopt;
+    }
+    if (format == 0 || length < end || length > file.size()) {
+        why = "has a damaged launcher mark";
+        return std::nullopt;
+    }
+    return length;
+}
+
 bool ReadLauncherScript(const std::string& launcher, TCommandScript& script, std::string& why) {
-    const std::string_view own = RunFileBytes();
-    const std::string head = ReadFileHead(launcher, own.size());
-    if (head.size() != own.size() || head != own) {
-        why = launcher + " is not a launcher made by this Muralto";
+    const FileStamp stamp = StampOf(launcher);
+    if (!stamp.exists) {
+        why = launcher + " is not there";
         return false;
     }
-    std::string error;
-    const auto library = SharedLibrary::Open(launcher, error);
-    if (!library) {
-        why = launcher + " cannot be loaded: " + error;
-        return false;
-    }
-    auto* getSize = reinterpret_cast<int (*)()>(library->Symbol("GetSize"));
-    const int size = getSize ? getSize() : -1;
-    if (size != int(own.size())) {
-        why = launcher + " answers another size than its launcher's";
-        return false;
-    }
-    std::string bytes = ReadWholeFile(launcher);
-    if (bytes.size() > kMaxLauncherBytes) {
+    if (stamp.size > kMaxLauncherBytes) {
         why = launcher + " is too large for a launcher";
         return false;
     }
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(launcher);
+    } catch (const FileError& e) {
+        why = e.what();
+        return false;
+    }
+    const std::optional<size_t> start = LauncherScriptStart(bytes, why);
+    if (!start) {
+        why = launcher + " " + why;
+        return false;
+    }
     TMemoryStream stream(std::move(bytes));
-    stream.Seek(size_t(size));
+    stream.Seek(*start);
     script.LoadCompiled(stream);
     return true;
 }

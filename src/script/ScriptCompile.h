@@ -3,7 +3,9 @@
 // executable file; and the reading of a launcher named by "/LIB".
 #include "CmdScript.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace muralto {
 
@@ -16,9 +18,15 @@ std::string ScriptMissing(const std::string& script);
 // compiles to nothing; empty otherwise.
 std::string CompileScript(const std::string& script, const std::string& output);
 
-// Reads the script a launcher carries. A file that does not begin with the launcher's own
-// bytes is never loaded as code: false with the reason, as for a launcher that does not
-// load or answers another size. A damaged compiled form raises EStreamFormat.
+// Where the compiled script of a launcher file begins, by the mark in the launcher's head:
+// for a launcher of any format this build reads, whichever build made it. Nothing, with
+// the reason, for a file without the mark, of a newer format or with a damaged mark.
+std::optional<size_t> LauncherScriptStart(std::string_view file, std::string& why);
+
+// Reads the script a launcher carries. The file is only read, never loaded as code. False
+// with the reason (the launcher's name first) for what LauncherScriptStart refuses, and
+// for a file that cannot be read or is far too large for a launcher. A damaged compiled
+// form raises EStreamFormat.
 bool ReadLauncherScript(const std::string& launcher, TCommandScript& script, std::string& why);
 
 // The output name the compiler proposes for a script: the same path without its extension

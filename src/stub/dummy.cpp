@@ -1,7 +1,9 @@
 // The launcher: one ELF file that runs as a program and loads as a library. Loaded, it does
 // nothing (no constructor runs); GetSize answers the file's own length, which the build
-// writes into the record below after linking. Run, it starts Muralto with "/LIB" and its
+// writes into the mark below after linking. Run, it starts Muralto with "/LIB" and its
 // own path and ends.
+#include "base/LauncherMark.h"
+
 #include <limits.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -15,12 +17,10 @@ extern char** environ;
 
 namespace {
 
-// Found by its marker in the linked file and filled in with the file's length.
-struct SizeRecord {
-    char marker[8];
-    uint32_t size;
-};
-volatile const SizeRecord kSize = {{'M', 'R', 'L', 'T', 'S', 'I', 'Z', 'E'}, 0};
+// Found by its text in the linked file, where the build writes the file's length into it
+// (and stops when the text is not there exactly once).
+volatile const muralto::LauncherMark kMark = {
+    {'M', 'R', 'L', 'T', 'L', 'N', 'C', 'H'}, muralto::kLauncherFormat, 0};
 
 void Say(const std::string& text) {
     const std::string line = "dummy: " + text + "\n";
@@ -56,7 +56,7 @@ std::string FindProgram(const std::string& self) {
 extern "C" {
 
 __attribute__((visibility("default"))) int GetSize() {
-    return int(kSize.size);
+    return int(kMark.length);
 }
 
 // The entry point when run as a program: the stack is as the kernel left it, not as a

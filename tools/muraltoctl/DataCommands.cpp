@@ -35,10 +35,17 @@ using namespace muralto;
 
 namespace {
 
+// A registered name as the list keeps it: not ended by a NUL, and an empty one may have no
+// bytes at all (a null pointer, which printf's "%.*s" must not be given).
+void PrintName(std::string_view name) {
+    if (!name.empty())
+        std::fwrite(name.data(), 1, name.size(), stdout);
+}
+
 void PrintList(TDataList& list) {
     list.ForEach([](std::string_view name, const TRecordSlot& data) {
-        std::printf("%.*s\t%s\n", int(name.size()), name.data(),
-                    data ? AttributesText(*data).c_str() : "");
+        PrintName(name);
+        std::printf("\t%s\n", data ? AttributesText(*data).c_str() : "");
     });
 }
 
@@ -91,7 +98,8 @@ int BufferList(const Arguments& args) {
     TFileBuffer& buffer = WallpaperBuffer();
     if (remain) {
         buffer.Remain.ForEach([](std::string_view name, auto&) {
-            std::printf("%.*s\n", int(name.size()), name.data());
+            PrintName(name);
+            std::putchar('\n');
         });
         return 0;
     }

@@ -3,7 +3,6 @@
 #include "PictureSupport.h"
 #include "base/ComponentStream.h"
 #include "platform/Files.h"
-#include "script/RunFile.h"
 #include "script/ScriptCompile.h"
 
 #include <cstdio>
@@ -53,10 +52,7 @@ int ScriptCompile(const Arguments& args) {
     } catch (const FileError& e) {
         throw UserError(e.what());
     } catch (const Exception& e) {
-        std::string text = e.what();
-        for (size_t at; (at = text.find("\r\n")) != std::string::npos;)
-            text.replace(at, 2, " ");
-        throw UserError(text);
+        throw UserError(OneLine(e.what()));
     }
     return 0;
 }
@@ -69,11 +65,17 @@ int ScriptDump(const Arguments& args) {
     } catch (const FileError& e) {
         throw UserError(e.what());
     }
-    // A launcher's script begins after the launcher's own bytes; a bare compiled form at 0.
-    const std::string_view own = RunFileBytes();
-    const bool launcher = bytes.compare(0, own.size(), own) == 0 && bytes.size() >= own.size();
+    // A bare compiled form begins with its signature; a launcher's where its mark says.
+    size_t start = 0;
+    if (!bytes.starts_with("TPF0")) {
+        std::string why;
+        const std::optional<size_t> found = LauncherScriptStart(bytes, why);
+        if (!found)
+            throw UserError(args[0] + " " + why);
+        start = *found;
+    }
     TMemoryStream stream(std::move(bytes));
-    stream.Seek(launcher ? own.size() : 0);
+    stream.Seek(start);
     TCommandScript script;
     try {
         script.LoadCompiled(stream);

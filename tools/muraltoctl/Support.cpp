@@ -17,10 +17,20 @@ namespace muraltoctl {
 
 using namespace muralto;
 
-std::string OneLine(std::string text) {
-    for (size_t at; (at = text.find("\r\n")) != std::string::npos;)
-        text.replace(at, 2, " ");
-    return text;
+// Copied over rather than replaced in place: one pass, and GCC 12 takes the in-place
+// string::replace for an overlapping copy and warns (-Wrestrict).
+std::string OneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 2) == "\r\n") {
+            line += ' ';
+            ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
 }
 
 std::string Absolute(const std::string& path) {

@@ -4,12 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace muraltoctl {
 
 std::string Absolute(const std::string& path);
 // Messages meant for boxes, as one line.
-std::string OneLine(std::string text);
+std::string OneLine(std::string_view text);
 void RequireArguments(const Arguments& args, size_t count, const char* usage);
 // The group named by --group, empty for the group in use; and the group in use.
 std::string& ChosenGroup();
