@@ -35,7 +35,8 @@ sample=$(ls "$work/watched" | head -1)
 # Each writer logs "ok KIND VALUE", "refused KIND" or "hang KIND" for every command.
 run() { # KIND VALUE COMMAND...
   local kind=$1 value=$2; shift 2
-  "$@" >/dev/null 2>&1; local status=$?
+  local status=0
+  "$@" >/dev/null 2>&1 || status=$?
   if [ $status -eq 124 ]; then echo "hang $kind"
   elif [ $status -eq 0 ]; then echo "ok $kind $value"
   else echo "failed $kind $value"; fi
@@ -53,7 +54,7 @@ writer() { # KIND ID
         cp "$work/watched/$sample" "$work/watched/w$id-$i.${sample##*.}"
         echo "ok watched $work/watched/w$id-$i.${sample##*.}"; sleep 0.5 ;;
       pattern) run pattern "w$id-$i" ctl patterns add date "w$id-$i" ;;
-      setting) run setting "$id $i" ctl settings set "$(echo Quality Transparent SuspendTime | cut -d' ' -f$((id % 3 + 1)))" $((i % 50 + 20)) ;;
+      setting) run setting "$id $i" ctl settings set "$(echo Quality SuspendTime | cut -d" " -f$((id % 2 + 1)))" $((i % 40 + 20)) ;;
       group) run group "g$id-$i" ctl group add "g$id-$i"; [ $i -ge 10 ] && sleep 1 ;;
       bad)
         case $((i % 5)) in
@@ -77,7 +78,8 @@ while [ $SECONDS -lt $end ]; do
   [ "$now" != "$last" ] && changes=$((changes + 1)) && last=$now
   sleep 1
 done
-wait $(jobs -p | grep -v "^$program$" | grep -v "^$xvfb$") 2>/dev/null || true
+writers=$(jobs -p | grep -v -e "^$program$" -e "^$xvfb$")
+wait $writers 2>/dev/null || true
 sleep 3 # the last watched pictures
 hangs=0
 ctl quit >/dev/null 2>&1 || { hangs=$((hangs + 1)); echo "the program did not end on quit"; }

@@ -64,12 +64,19 @@ TMonitoring::TMonitoring(std::unique_ptr<FolderWatcher> watcher)
 
 TMonitoring::~TMonitoring() {
     folders_.clear();
+    cleared_.clear();
 }
 
 int TMonitoring::AddFolder(const std::string& folder, bool active) {
     for (size_t i = 0; i < folders_.size(); ++i)
         if (folders_[i]->Folder() == folder)
             return int(i);
+    for (auto it = cleared_.begin(); it != cleared_.end(); ++it)
+        if ((*it)->Folder() == folder && (*it)->Active() == active) {
+            folders_.push_back(std::move(*it));
+            cleared_.erase(it);
+            return int(folders_.size()) - 1;
+        }
     auto mon = std::make_unique<TDirMon>(*this, folder);
     mon->SetFilter(filter_);
     mon->SetWatchSubTree(subTree_);
@@ -84,6 +91,8 @@ void TMonitoring::RemoveFolder(int index) {
 }
 
 void TMonitoring::Clear() {
+    for (auto& f : folders_)
+        cleared_.push_back(std::move(f));
     folders_.clear();
 }
 
@@ -105,6 +114,7 @@ void TMonitoring::SetActive(bool active) {
     if (active == active_)
         return;
     active_ = active;
+    cleared_.clear();
     // Switching on opens every watch afresh, so changes made while off are not reported.
     for (auto& f : folders_) {
         f->SetActive(false);
@@ -170,7 +180,10 @@ void TMonitoring::SetInterval(int milliseconds) {
 }
 
 void TMonitoring::Poll() {
-    if (folders_.empty() || resting_)
+    if (resting_)
+        return;
+    cleared_.clear(); // not added back: no longer watched
+    if (folders_.empty())
         return;
     const std::set<int> changed = watcher_->Changed();
     if (changed.empty())

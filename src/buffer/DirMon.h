@@ -58,6 +58,8 @@ public:
     // The index of the folder (the same text only once, compared exactly).
     int AddFolder(const std::string& folder, bool active);
     void RemoveFolder(int index);
+    // No folder is watched; a folder added again before the next poll (the data loaded
+    // again) takes back its watch and what it noticed meanwhile.
     void Clear();
     int Count() const { return int(folders_.size()); }
     TDirMon* Items(int index) const;
@@ -89,6 +91,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TDirMon>> folders_;
+    std::vector<std::unique_ptr<TDirMon>> cleared_; // until the next poll
     std::unique_ptr<FolderWatcher> watcher_;
     std::unique_ptr<QTimer> timer_;
     void StartTimer();

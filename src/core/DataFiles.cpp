@@ -171,7 +171,7 @@ std::vector<std::string> LoadData() {
                                       static_cast<TCustomFileBuffer*>(&WaveBuffer()),
                                       static_cast<TCustomFileBuffer*>(&TextuerBuffer())}) {
         buffer->Clear();
-        buffer->Monitoring.Clear();
+        buffer->Monitoring.Clear(); // the load adds its folders back with what they noticed
     }
     LoadDataFile(folder, kBufferFileName, LoadBuffers, errors);
     for (const PatternFile& file : PatternFiles()) {

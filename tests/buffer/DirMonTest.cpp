@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "buffer/MWBuf.h"
+#include "core/DataFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,25 @@ TEST_F(DirMonTest, ChangesWhileRestingAreToldAfterTheRest) {
     EXPECT_TRUE(reported.empty());
     m.SetResting(false);
     m.Poll();
+    EXPECT_EQ(reported, (std::vector<std::string>{home / "w"}));
+}
+
+// Another process's save makes the program load the data again: a picture that arrived
+// since the last poll is still told, as the watch stays open.
+TEST_F(DirMonTest, AReloadKeepsWhatTheWatchNoticed) {
+    fs::create_directories(home / "w");
+    TFileBuffer& buffer = WallpaperBuffer();
+    buffer.AddFolder(home / "w");
+    buffer.Monitoring.SetActive(true);
+    SaveData();
+    buffer.OnChangeDir = [this](TCustomFileBuffer&, const std::string& folder) {
+        reported.push_back(folder);
+    };
+    test::WriteFile(home / "w/a.bmp", "a");
+    ResetDataFileStates();
+    LoadData();
+    EXPECT_EQ(buffer.FolderCount(), 1);
+    buffer.Monitoring.Poll();
     EXPECT_EQ(reported, (std::vector<std::string>{home / "w"}));
 }
 
