@@ -48,15 +48,11 @@ bool WaylandDisplayReachable() {
     return connected;
 }
 
-namespace {
-
 std::string Unreachable(const char* variable) {
     return std::string(variable) + "=" + Environment(variable) +
            (std::strcmp(variable, "DISPLAY") == 0 ? " (no X server answers)"
                                                   : " (no Wayland compositor answers)");
 }
-
-} // namespace
 
 std::string PrepareDisplayPlatform() {
     const bool x11Named = !Environment("DISPLAY").empty();

@@ -9,6 +9,9 @@ namespace muralto {
 bool X11DisplayReachable();
 // Whether a Wayland compositor listens on the socket WAYLAND_DISPLAY names.
 bool WaylandDisplayReachable();
+// What a display variable names and that nothing answers there ("DISPLAY=:5 (no X server
+// answers)"), for the message that no display could be opened.
+std::string Unreachable(const char* variable);
 
 // Chooses Qt's platform for a program that may show windows: with no display named, the
 // off-screen one; otherwise one whose server answers (QT_QPA_PLATFORM as the user set it,

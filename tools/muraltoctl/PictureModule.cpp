@@ -23,10 +23,8 @@ extern "C" __attribute__((visibility("default"))) int MuraltoctlPictures(int arg
                                !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                                qEnvironmentVariableIsEmpty("DISPLAY");
     if (askCompositor && !muralto::WaylandDisplayReachable()) {
-        std::fprintf(stderr,
-                     "muraltoctl: no display could be opened: WAYLAND_DISPLAY=%s (no Wayland "
-                     "compositor answers)\n",
-                     qgetenv("WAYLAND_DISPLAY").constData());
+        std::fprintf(stderr, "muraltoctl: no display could be opened: %s\n",
+                     muralto::Unreachable("WAYLAND_DISPLAY").c_str());
         return 1;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
