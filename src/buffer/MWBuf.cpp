@@ -296,13 +296,13 @@ void TCustomFileBuffer::SaveToFile(const std::string& fileName) {
         fileName, [this](TOutStream& out) { SaveToStream(out); }, kSaveWindow);
 }
 
-void TCustomFileBuffer::LoadNameLists(const std::vector<std::string>& files,
-                                      const std::vector<std::string>& remain) {
+void TCustomFileBuffer::LoadNameLists(const std::vector<std::string_view>& files,
+                                      const std::vector<std::string_view>& remain) {
     Files.Clear();
     Remain.Clear();
-    for (const std::string& name : files)
+    for (std::string_view name : files)
         Files.Add(name);
-    for (const std::string& name : remain)
+    for (std::string_view name : remain)
         AddRemain(Remain, Files, name);
 }
 
@@ -311,12 +311,13 @@ void TCustomFileBuffer::LoadNameLists(const std::vector<std::string>& files,
 namespace {
 
 // Names come back byte for byte, whatever their encoding and whether or not their file
-// is there now (a disk away keeps its names).
-std::vector<std::string> ReadNameList(TMemoryStream& stream) {
+// is there now (a disk away keeps its names). The names are views into the stream's bytes:
+// a large list is not copied name by name before its entries hold the names.
+std::vector<std::string_view> ReadNameList(const TMemoryStream& stream) {
     // Lists are written with CR LF after every name: read so, a lone CR or LF that a name
     // of an older version holds stays in the name instead of shifting every later record.
     const std::string_view bytes = stream.Bytes();
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") {
         for (size_t start = 0; start < bytes.size();) {
             const size_t end = bytes.find("\r\n", start);
@@ -324,7 +325,7 @@ std::vector<std::string> ReadNameList(TMemoryStream& stream) {
             start = end + 2;
         }
     } else {
-        names = SplitLines(bytes);
+        names = SplitLineViews(bytes);
     }
     return names;
 }
@@ -665,16 +666,16 @@ void TFileBuffer::ReadCurrentFormat(TStreamList& list, int blockSize) {
     TDataList files(false);
     TRemainList remain(false);
     TDataList stock(true);
-    const std::vector<std::string> fileNames = ReadNameList(list.Streams(1));
-    const std::vector<std::string> remainNames = ReadNameList(list.Streams(2));
-    const std::vector<std::string> folders = ReadNameList(list.Streams(3));
+    const std::vector<std::string_view> fileNames = ReadNameList(list.Streams(1));
+    const std::vector<std::string_view> remainNames = ReadNameList(list.Streams(2));
+    const std::vector<std::string_view> folders = ReadNameList(list.Streams(3));
 
     // Each name with the next record; a repeated name keeps its first one.
-    const auto readRecords = [this](TDataList& into, const std::vector<std::string>& names,
+    const auto readRecords = [this](TDataList& into, const std::vector<std::string_view>& names,
                                     TMemoryStream& records, int size, bool inStock) {
         records.Seek(0);
         into.Reserve(int(names.size()));
-        for (const std::string& name : names) {
+        for (std::string_view name : names) {
             const auto read = [&](TRecordSlot& slot) {
                 TDataInf& data = slot.emplace();
                 data.ReadFromStream(records, size);
@@ -689,7 +690,7 @@ void TFileBuffer::ReadCurrentFormat(TStreamList& list, int blockSize) {
     };
     readRecords(files, fileNames, list.Streams(0), blockSize, false);
     remain.Reserve(int(remainNames.size()));
-    for (const std::string& name : remainNames)
+    for (std::string_view name : remainNames)
         AddRemain(remain, files, name);
 
     readRecords(stock, ReadNameList(list.Streams(5)), list.Streams(4), int(sizeof(TDataInfRec)),
@@ -710,7 +711,7 @@ void TFileBuffer::ReadCurrentFormat(TStreamList& list, int blockSize) {
     Files.Swap(files);
     Remain.Swap(remain);
     Stock.Swap(stock);
-    AddFolders(folders);
+    AddFolders({folders.begin(), folders.end()});
     CurrentFile = current;
     const int index = Files.IndexOf(CurrentFile);
     CurrentData = index >= 0 ? RecordOf(Files.Object(index)) : nullptr;
@@ -724,7 +725,7 @@ namespace {
 void LoadPlainBuffer(TCustomFileBuffer& buffer, TMemoryStream& source) {
     TStreamList list;
     list.LoadFromStream(source);
-    std::vector<std::string> folders, files, remain;
+    std::vector<std::string_view> folders, files, remain;
     if (list.Count() == 2) {
         files = ReadNameList(list.Streams(0));
         remain = ReadNameList(list.Streams(1));
@@ -733,7 +734,7 @@ void LoadPlainBuffer(TCustomFileBuffer& buffer, TMemoryStream& source) {
         files = ReadNameList(list.Streams(2));
         remain = ReadNameList(list.Streams(3));
     }
-    buffer.AddFolders(folders);
+    buffer.AddFolders({folders.begin(), folders.end()});
     buffer.LoadNameLists(files, remain);
 }
 

@@ -97,8 +97,8 @@ public:
     const std::string& Folders(int index) const { return Monitoring.Folders(index); }
     void SaveFoldersToStream(TOutStream& out) const;
     // Replaces the main list and Remain with stored names (records are not touched).
-    void LoadNameLists(const std::vector<std::string>& files,
-                       const std::vector<std::string>& remain);
+    void LoadNameLists(const std::vector<std::string_view>& files,
+                       const std::vector<std::string_view>& remain);
 
     // Partial: the first name containing the text (ASCII case folded); otherwise the first
     // name equal to it. The result stays as it was when nothing matches.

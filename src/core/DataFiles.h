@@ -3,6 +3,7 @@
 // is reported and marked: before the next save writes over it, it is kept aside as
 // "<name>.damaged", so nothing the user had is lost.
 #include "platform/Files.h"
+#include "platform/Memory.h"
 
 #include <functional>
 #include <map>
@@ -59,14 +60,17 @@ bool DataChangedElsewhere();
 
 // One change of the group's data by the running program: locked, made on what is on disk
 // now, and saved before another process may write. Inside another change it is part of
-// that one, which saves it.
+// that one, which saves it; what it read and dropped (a reload, a picture, a window's
+// lists) goes back to the system then, so the idle program holds only its data.
 template <class Change> void ChangeData(Change&& change) {
     TDataLock lock;
     if (lock.Outermost())
         ReloadDataIfChanged();
     change();
-    if (lock.Outermost())
+    if (lock.Outermost()) {
         SaveData();
+        GiveBackFreedMemory();
+    }
 }
 
 TDataFileState DataFileState(const std::string& fileName);

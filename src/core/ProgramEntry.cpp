@@ -116,6 +116,7 @@ int RunWithApplication(int argc, char** argv) {
     static const bool saveRegistered = std::atexit(SaveWhenDisplayLost) == 0;
     (void)saveRegistered;
     owner.FormCreate();
+    GiveBackFreedMemory(); // the data file as read, and the start-up's windows
     // A signal that came before the loop runs ends the run as one during it would.
     int status = owner.Terminated() || TerminationRequested() ? 0 : QApplication::exec();
     owner.FormCloseQuery();

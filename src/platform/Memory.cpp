@@ -42,4 +42,8 @@ void GiveBackLargeBlocks() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
+void GiveBackFreedMemory() {
+    malloc_trim(0);
+}
+
 } // namespace muralto

@@ -16,4 +16,9 @@ void ReuseFreedMemory();
 // in the idle program until the next change.
 void GiveBackLargeBlocks();
 
+// Hands the freed pages inside the heap back to the system, not only those at its top: the
+// bytes a data load or a change read and dropped lie between blocks that stay, and would
+// otherwise be kept by the idle resident program. Costs a walk over the free blocks.
+void GiveBackFreedMemory();
+
 } // namespace muralto

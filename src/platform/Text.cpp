@@ -147,8 +147,8 @@ bool HasLineBreak(std::string_view name) {
            std::memchr(name.data(), '\r', name.size());
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
     size_t start = 0;
     const size_t n = text.size();
     size_t i = 0;
@@ -166,6 +166,11 @@ std::vector<std::string> SplitLines(std::string_view text) {
     if (start < n)
         lines.emplace_back(text.substr(start));
     return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return {views.begin(), views.end()};
 }
 
 } // namespace muralto

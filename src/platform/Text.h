@@ -31,5 +31,7 @@ bool NameLess(std::string_view a, std::string_view b);
 // CR LF, CR or LF.
 std::string JoinLines(const std::vector<std::string>& lines);
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into text, for a reader that keeps text while it uses them.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 } // namespace muralto
