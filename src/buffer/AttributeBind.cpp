@@ -71,9 +71,9 @@ void LoadAttributeControl(QWidget* control, const TDataInf& data) {
     const Binding b = BindingOf(control);
     const TAttributeKey& row = *b.row;
     if (row.text) {
-        const QString name = ShownName((data.*row.text).str());
+        const QString name = ShownName(data.Names().*row.text);
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            ShowName(edit, (data.*row.text).str()); // its own bytes come back when left as shown
+            ShowName(edit, data.Names().*row.text); // its own bytes come back when left as shown
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
             combo->setCurrentIndex(combo->findText(name, Qt::MatchExactly));
         } else if (auto* list = qobject_cast<QListWidget*>(control)) {

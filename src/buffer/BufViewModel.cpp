@@ -112,23 +112,24 @@ QString TBufViewModel::Text(int row, int column) const {
         return ResizeStyleName(d.ResizeStyle);
     case TBufColumns::Calendar:
         return column == 2 ? RunTypeName(d.CalenderType, false)
-                           : ShownName(data->CalenderPattern.str());
+                           : ShownName(data->Names().CalenderPattern);
     case TBufColumns::FileName:
         return column == 2 ? RunTypeName(d.DrawFileNameType, false)
-                           : ShownName(data->DrawFileNamePattern.str());
+                           : ShownName(data->Names().DrawFileNamePattern);
     case TBufColumns::Date:
         return column == 2 ? RunTypeName(d.AnnoDominiType, false)
-                           : ShownName(data->AnnoDominiPattern.str());
+                           : ShownName(data->Names().AnnoDominiPattern);
     case TBufColumns::Effect:
-        return column == 2 ? RunTypeName(d.EffectType, true) : ShownName(data->EffectPattern.str());
+        return column == 2 ? RunTypeName(d.EffectType, true)
+                           : ShownName(data->Names().EffectPattern);
     case TBufColumns::Texture:
         return column == 2   ? FlagText(data->Flag(difTransColor))
                : column == 3 ? FlagText(data->Flag(difTexRandom))
-                             : fileText(data->TextuerFile);
+                             : fileText(data->Names().TextuerFile);
     case TBufColumns::Sound:
         return column == 2   ? FlagText(d.PlaySound != 0)
                : column == 3 ? FlagText(data->Flag(difSndRandom))
-                             : fileText(data->WaveFile);
+                             : fileText(data->Names().WaveFile);
     }
     return {};
 }

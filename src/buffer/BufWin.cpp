@@ -478,7 +478,7 @@ void TBufForm1::RefreshTab() {
                 TDataInf& data = *item.data;
                 const TabKeys& keys = KeysOf(tab);
                 return kind == nkRunType ? AttributeNumber(data, AttributeKey(keys.runType)) != code
-                                         : data.*AttributeKey(keys.pattern).text != text;
+                                         : data.Names().*AttributeKey(keys.pattern).text != text;
             });
         }
     }

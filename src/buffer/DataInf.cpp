@@ -9,7 +9,10 @@
 
 namespace muralto {
 
-namespace {} // namespace
+bool TRecordNames::Empty() const {
+    return AnnoDominiPattern.empty() && CalenderPattern.empty() && DrawFileNamePattern.empty() &&
+           EffectPattern.empty() && WaveFile.empty() && TextuerFile.empty();
+}
 
 std::string ReadStoredName(TMemoryStream& stream, int32_t length) {
     if (length < 1)
@@ -41,12 +44,30 @@ TDataInf::TDataInf(TRecordOwner* owner, const TDataInfRec& source) : Owner(owner
     }
     const TSetting& setting = Setting();
     Data = setting.DefaultData;
-    TextuerFile = setting.DefaultTextuerFile;
-    WaveFile = setting.DefaultWaveFile;
-    CalenderPattern = setting.DefaultCalenderPattern;
-    AnnoDominiPattern = setting.DefaultAnnoDominiPattern;
-    DrawFileNamePattern = setting.DefaultDrawFileNamePattern;
-    EffectPattern = setting.DefaultEffectPattern;
+    SetNames({.AnnoDominiPattern = setting.DefaultAnnoDominiPattern,
+              .CalenderPattern = setting.DefaultCalenderPattern,
+              .DrawFileNamePattern = setting.DefaultDrawFileNamePattern,
+              .EffectPattern = setting.DefaultEffectPattern,
+              .WaveFile = setting.DefaultWaveFile,
+              .TextuerFile = setting.DefaultTextuerFile});
+}
+
+const TRecordNames& TDataInf::NoNames() {
+    static const TRecordNames none;
+    return none;
+}
+
+TRecordNames& TDataInf::EditNames() {
+    if (!names_)
+        names_ = std::make_unique<TRecordNames>();
+    return *names_;
+}
+
+void TDataInf::SetNames(TRecordNames names) {
+    if (names.Empty())
+        names_.reset();
+    else
+        EditNames() = std::move(names);
 }
 
 TDataInf::~TDataInf() {
@@ -58,12 +79,7 @@ void TDataInf::Assign(const TDataInf& source) {
     if (&source == this)
         return;
     Data = source.Data;
-    WaveFile = source.WaveFile;
-    CalenderPattern = source.CalenderPattern;
-    EffectPattern = source.EffectPattern;
-    AnnoDominiPattern = source.AnnoDominiPattern;
-    DrawFileNamePattern = source.DrawFileNamePattern;
-    TextuerFile = source.TextuerFile;
+    SetNames(source.Names());
 }
 
 TDataInf& TDataInf::CopyInto(std::optional<TDataInf>& slot) const {
@@ -74,36 +90,36 @@ TDataInf& TDataInf::CopyInto(std::optional<TDataInf>& slot) const {
 }
 
 void TDataInf::WriteToStream(TMemoryStream& stream) {
-    Data.AnnoDominiPatternLen = StoredNameLength(AnnoDominiPattern);
-    Data.CalenderPatternLen = StoredNameLength(CalenderPattern);
-    Data.DrawFileNamePatternLen = StoredNameLength(DrawFileNamePattern);
-    Data.EffectPatternLen = StoredNameLength(EffectPattern);
-    Data.WaveFileLen = StoredNameLength(WaveFile);
-    Data.TextuerFileLen = StoredNameLength(TextuerFile);
+    const TRecordNames& names = Names();
+    Data.AnnoDominiPatternLen = StoredNameLength(names.AnnoDominiPattern);
+    Data.CalenderPatternLen = StoredNameLength(names.CalenderPattern);
+    Data.DrawFileNamePatternLen = StoredNameLength(names.DrawFileNamePattern);
+    Data.EffectPatternLen = StoredNameLength(names.EffectPattern);
+    Data.WaveFileLen = StoredNameLength(names.WaveFile);
+    Data.TextuerFileLen = StoredNameLength(names.TextuerFile);
     // Most records have no names: the block and its six zero bytes go in one write.
-    if (AnnoDominiPattern.empty() && CalenderPattern.empty() && DrawFileNamePattern.empty() &&
-        EffectPattern.empty() && WaveFile.empty() && TextuerFile.empty()) {
+    if (names.Empty()) {
         char bare[kBareSize] = {};
         std::memcpy(bare, &Data, sizeof Data);
         stream.Write(bare, sizeof bare);
         return;
     }
     stream.Write(&Data, sizeof Data);
-    WriteStoredName(stream, AnnoDominiPattern);
-    WriteStoredName(stream, CalenderPattern);
-    WriteStoredName(stream, DrawFileNamePattern);
-    WriteStoredName(stream, EffectPattern);
-    WriteStoredName(stream, WaveFile);
-    WriteStoredName(stream, TextuerFile);
+    WriteStoredName(stream, names.AnnoDominiPattern);
+    WriteStoredName(stream, names.CalenderPattern);
+    WriteStoredName(stream, names.DrawFileNamePattern);
+    WriteStoredName(stream, names.EffectPattern);
+    WriteStoredName(stream, names.WaveFile);
+    WriteStoredName(stream, names.TextuerFile);
 }
 
 void TDataInf::ReadNames(TMemoryStream& stream, const TDataInfRec& lengths) {
-    AnnoDominiPattern = ReadStoredName(stream, lengths.AnnoDominiPatternLen);
-    CalenderPattern = ReadStoredName(stream, lengths.CalenderPatternLen);
-    DrawFileNamePattern = ReadStoredName(stream, lengths.DrawFileNamePatternLen);
-    EffectPattern = ReadStoredName(stream, lengths.EffectPatternLen);
-    WaveFile = ReadStoredName(stream, lengths.WaveFileLen);
-    TextuerFile = ReadStoredName(stream, lengths.TextuerFileLen);
+    SetNames({.AnnoDominiPattern = ReadStoredName(stream, lengths.AnnoDominiPatternLen),
+              .CalenderPattern = ReadStoredName(stream, lengths.CalenderPatternLen),
+              .DrawFileNamePattern = ReadStoredName(stream, lengths.DrawFileNamePatternLen),
+              .EffectPattern = ReadStoredName(stream, lengths.EffectPatternLen),
+              .WaveFile = ReadStoredName(stream, lengths.WaveFileLen),
+              .TextuerFile = ReadStoredName(stream, lengths.TextuerFileLen)});
 }
 
 void TDataInf::ReadFromStream(TMemoryStream& stream) {

@@ -24,42 +24,15 @@ int32_t StoredNameLength(const std::string& name);
 
 class TDataInf;
 
-// One of a record's six names, which are empty in nearly every record: one pointer until
-// there is text, so a record of a large collection stays small. Reads as a std::string.
-class TRecordText {
-public:
-    TRecordText() = default;
-    TRecordText(std::string text) { *this = std::move(text); }
-    TRecordText(const char* text) : TRecordText(std::string(text)) {}
-    TRecordText(const TRecordText& other) : TRecordText(other.str()) {}
-    TRecordText(TRecordText&&) noexcept = default;
-    TRecordText& operator=(const TRecordText& other) { return *this = other.str(); }
-    TRecordText& operator=(TRecordText&&) noexcept = default;
-    TRecordText& operator=(std::string text) {
-        if (text.empty())
-            text_.reset();
-        else if (text_)
-            *text_ = std::move(text);
-        else
-            text_ = std::make_unique<std::string>(std::move(text));
-        return *this;
-    }
-    TRecordText& operator=(const char* text) { return *this = std::string(text); }
-
-    const std::string& str() const { return text_ ? *text_ : Empty(); }
-    operator const std::string&() const { return str(); }
-    bool empty() const { return !text_; }
-    size_t size() const { return str().size(); }
-    const char* c_str() const { return str().c_str(); }
-    void clear() { text_.reset(); }
-    friend bool operator==(const TRecordText& a, std::string_view b) { return a.str() == b; }
-
-private:
-    static const std::string& Empty() {
-        static const std::string empty;
-        return empty;
-    }
-    std::unique_ptr<std::string> text_;
+// The six names stored after a record, in their stored order.
+struct TRecordNames {
+    std::string AnnoDominiPattern;
+    std::string CalenderPattern;
+    std::string DrawFileNamePattern;
+    std::string EffectPattern;
+    std::string WaveFile;
+    std::string TextuerFile;
+    bool Empty() const;
 };
 
 // The buffer a record is registered in, as the record sees it: it can take it out again.
@@ -122,16 +95,20 @@ public:
     TDataInfRec Data{};
     int32_t ListIndex = 0;
     TRecordOwner* Owner = nullptr;
-    TRecordText WaveFile;
-    TRecordText CalenderPattern;
-    TRecordText EffectPattern;
-    TRecordText AnnoDominiPattern;
-    TRecordText DrawFileNamePattern;
-    TRecordText TextuerFile;
     TRecordEvent OnDestroy;
     bool InStock = false; // the design's StockList reference: set while in the stock
 
+    // The record's names; all empty when it has none.
+    const TRecordNames& Names() const { return names_ ? *names_ : NoNames(); }
+    // The names to change, made when the record had none.
+    TRecordNames& EditNames();
+
 private:
+    static const TRecordNames& NoNames();
+    void SetNames(TRecordNames names);
+    // Nearly every record of a large collection has no names: one pointer instead of six
+    // strings keeps each record small.
+    std::unique_ptr<TRecordNames> names_;
     void ReadNames(TMemoryStream& stream, const TDataInfRec& lengths);
 };
 

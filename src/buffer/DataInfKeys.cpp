@@ -71,16 +71,16 @@ const std::vector<TAttributeKey>& AttributeKeys() {
         {"back", F::Hex6, 0, 0xFFFFFF, true, "background colour", MURALTO_NUMBER(BackColor)},
         {"reserved", F::Decimal, 0, 255, false, "kept as stored", MURALTO_NUMBER(Reserved)},
         {"datepattern", F::Name, 0, 0, true, "date pattern", nullptr, nullptr,
-         &TDataInf::AnnoDominiPattern},
+         &TRecordNames::AnnoDominiPattern},
         {"calendarpattern", F::Name, 0, 0, true, "calendar pattern", nullptr, nullptr,
-         &TDataInf::CalenderPattern},
+         &TRecordNames::CalenderPattern},
         {"filenamepattern", F::Name, 0, 0, true, "file-name pattern", nullptr, nullptr,
-         &TDataInf::DrawFileNamePattern},
+         &TRecordNames::DrawFileNamePattern},
         {"effectpattern", F::Name, 0, 0, true, "effect or effect pattern", nullptr, nullptr,
-         &TDataInf::EffectPattern},
-        {"wave", F::Path, 0, 0, true, "sound file", nullptr, nullptr, &TDataInf::WaveFile},
+         &TRecordNames::EffectPattern},
+        {"wave", F::Path, 0, 0, true, "sound file", nullptr, nullptr, &TRecordNames::WaveFile},
         {"texture", F::Path, 0, 0, true, "texture picture", nullptr, nullptr,
-         &TDataInf::TextuerFile},
+         &TRecordNames::TextuerFile},
     };
     return keys;
 }
@@ -145,7 +145,7 @@ void SetAttributeName(TDataInf& data, const std::string& key, const std::string&
     const TAttributeKey& row = AttributeKey(key);
     if (!row.text)
         throw Exception(key + " is not a name");
-    data.*row.text = text;
+    data.EditNames().*row.text = text;
 }
 
 std::string AttributesText(const TDataInf& data) {
@@ -163,9 +163,9 @@ std::string AttributesText(const TDataInf& data) {
             value = Hex(row.number(data), 6);
             break;
         default:
-            if ((data.*row.text).empty())
+            if ((data.Names().*row.text).empty())
                 continue;
-            value = Quoted(data.*row.text);
+            value = Quoted(data.Names().*row.text);
             break;
         }
         out += (out.empty() ? "" : " ") + std::string(row.key) + "=" + value;
@@ -178,7 +178,7 @@ void SetAttributeText(TDataInf& data, const std::string& key, const std::string&
     if (!row || !row->settable)
         throw Exception("unknown attribute: " + key);
     if (row->text) {
-        data.*row->text = value;
+        data.EditNames().*row->text = value;
         return;
     }
     const std::optional<long long> number = ParseInteger(value, row->low, row->high);

@@ -27,7 +27,7 @@ struct TAttributeKey {
     // The number of a numeric key; the name of a text key.
     long long (*number)(const TDataInf&);
     void (*setNumber)(TDataInf&, long long);
-    TRecordText TDataInf::*text;
+    std::string TRecordNames::*text;
 };
 
 const std::vector<TAttributeKey>& AttributeKeys();

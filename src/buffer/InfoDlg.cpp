@@ -286,7 +286,7 @@ void TFileInfoDlg::LoadControls() {
     ui_->BackButton->setToolTip(QString::fromStdString(previous));
     ui_->NextButton->setToolTip(QString::fromStdString(next));
     // A sound file that is gone is forgotten at once.
-    if (!data->WaveFile.empty() && !FileExists(data->WaveFile)) {
+    if (!data->Names().WaveFile.empty() && !FileExists(data->Names().WaveFile)) {
         SetAttributeName(*data, "wave", "");
         WallpaperBuffer().Changed();
     }

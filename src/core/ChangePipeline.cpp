@@ -32,13 +32,13 @@ DecorationFields FieldsOf(TDecorationKind kind, const TDataInf& data) {
     TSetting& s = Setting();
     switch (kind) {
     case dkFileName:
-        return {data.Data.DrawFileNameType, &data.DrawFileNamePattern.str(),
+        return {data.Data.DrawFileNameType, &data.Names().DrawFileNamePattern,
                 s.GetDefaultDrawFileNameType(), &s.DefaultDrawFileNamePattern};
     case dkAnnoDomini:
-        return {data.Data.AnnoDominiType, &data.AnnoDominiPattern.str(),
+        return {data.Data.AnnoDominiType, &data.Names().AnnoDominiPattern,
                 s.GetDefaultAnnoDominiType(), &s.DefaultAnnoDominiPattern};
     default:
-        return {data.Data.CalenderType, &data.CalenderPattern.str(), s.GetDefaultCalenderType(),
+        return {data.Data.CalenderType, &data.Names().CalenderPattern, s.GetDefaultCalenderType(),
                 &s.DefaultCalenderPattern};
     }
 }
@@ -149,7 +149,7 @@ bool TChangePipeline::EffectsWouldRun(const TDataInf& data) const {
         return false;
     switch (data.Data.EffectType) {
     case 1:
-        return !data.EffectPattern.empty();
+        return !data.Names().EffectPattern.empty();
     case 2:
     case 3:
         return true;
@@ -165,7 +165,7 @@ void TChangePipeline::ApplyEffects(BitmapPtr& bitmap, const TDataInf& data) {
     if (!Effects)
         return;
     TSetting& s = Setting();
-    const std::string& named = data.EffectPattern;
+    const std::string& named = data.Names().EffectPattern;
     const std::string& chosen = named.empty() ? s.DefaultEffectPattern : named;
     switch (data.Data.EffectType) {
     case 1:
@@ -265,7 +265,7 @@ bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeCon
                                    DecorationAvailable(dkAnnoDomini, data);
 
     const bool randomTexture = data.Flag(difTexRandom);
-    std::string textureName = data.TextuerFile;
+    std::string textureName = data.Names().TextuerFile;
     if (randomTexture) {
         try {
             textureName = TextuerBuffer().GetNext();
@@ -286,7 +286,7 @@ bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeCon
         // A missing texture is forgotten, but only when it was the file's own: a name
         // drawn from the texture list says nothing about the file's setting.
         if (!randomTexture)
-            data.TextuerFile.clear();
+            data.EditNames().TextuerFile.clear();
         texture.reset();
         if (transparent) {
             const TColor background =
@@ -328,8 +328,8 @@ void TChangePipeline::Publish(const MTBitmap* image, const TDataInf& data, int m
                 WaveBuffer().PlayWave(WaveBuffer().GetNext(), wait);
             } catch (const EAbort&) {
             }
-        } else if (!data.WaveFile.empty()) {
-            WaveBuffer().PlayWave(data.WaveFile, wait);
+        } else if (!data.Names().WaveFile.empty()) {
+            WaveBuffer().PlayWave(data.Names().WaveFile, wait);
         }
     }
     Setting().LastChangeTime = Platform().clock->Now();

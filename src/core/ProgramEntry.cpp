@@ -106,6 +106,7 @@ int RunWithApplication(int argc, char** argv) {
     std::function<void(TSetting&)> askForGroup;
     if (!CommandOptions().AutoExit)
         askForGroup = [](TSetting& s) { CreateGroup(s); };
+    ReuseFreedMemory(); // the data load and the first windows fault far fewer pages in
     const bool failed = !DataStartup(askForGroup).empty();
     if (Setting().LoadAborted) {
         ReleaseSingleInstance();
@@ -116,7 +117,7 @@ int RunWithApplication(int argc, char** argv) {
     static const bool saveRegistered = std::atexit(SaveWhenDisplayLost) == 0;
     (void)saveRegistered;
     owner.FormCreate();
-    GiveBackFreedMemory(); // the data file as read, and the start-up's windows
+    EndBulkLoad(); // the data file as read, and the start-up's windows, go back
     // A signal that came before the loop runs ends the run as one during it would.
     int status = owner.Terminated() || TerminationRequested() ? 0 : QApplication::exec();
     owner.FormCloseQuery();

@@ -392,9 +392,9 @@ TBufFormServices RegistrationServices() {
         if (copy.Flag(difTexRandom)) {
             copy.SetFlag(difTexRandom, false);
             TCustomFileBuffer& textures = TextuerBuffer();
-            copy.TextuerFile = textures.Count() > 0
-                                   ? std::string(textures.Names(Random(textures.Count())))
-                                   : std::string();
+            copy.EditNames().TextuerFile =
+                textures.Count() > 0 ? std::string(textures.Names(Random(textures.Count())))
+                                     : std::string();
         }
         const bool calendarDrawn = Setting().SystemBool(sbCalendarDrawn);
         try {

@@ -10,6 +10,10 @@ namespace muralto {
 // program, whose freed pictures should go back to the system.
 void ReuseFreedMemory();
 
+// Ends what ReuseFreedMemory began, for a process that stays: the heap grows in small
+// steps again, without huge pages, and its freed pages go back to the system.
+void EndBulkLoad();
+
 // For the resident program: a block of a megabyte or more is mapped on its own and goes
 // back to the system when freed. The allocator would otherwise raise that bound to the
 // size of the first such block freed, and the frames of one change's decoding would stay

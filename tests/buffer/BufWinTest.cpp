@@ -148,7 +148,7 @@ TEST_F(BufWinTest, AttributesAreGivenByDraggingOntoTargets) {
     window.DropOnNode(window.Node(1, "カレンダー描画パターン/Week"));
     window.SelectRows({0});
     window.DropOnNode(window.Node(1, "実行タイプ/選択パターンを使用"));
-    EXPECT_EQ(Record("a.bmp").CalenderPattern, "Week");
+    EXPECT_EQ(Record("a.bmp").Names().CalenderPattern, "Week");
     EXPECT_EQ(Record("a.bmp").Data.CalenderType, 1);
     EXPECT_EQ(Record("b.bmp").Data.CalenderType, Record("c.bmp").Data.CalenderType);
     window.SelectNode(1, "カレンダー描画パターン/Week");
@@ -160,12 +160,12 @@ TEST_F(BufWinTest, AttributesAreGivenByDraggingOntoTargets) {
     window.ConfirmClearPath = [](const QString&) { return false; };
     window.DropOnPanel("TexRandomOn");
     EXPECT_TRUE(Record("a.bmp").Flag(difTexRandom));
-    EXPECT_EQ(Record("a.bmp").TextuerFile, home / "texture.bmp"); // No keeps the path
+    EXPECT_EQ(Record("a.bmp").Names().TextuerFile, home / "texture.bmp"); // No keeps the path
     window.SelectRows({2});
     window.ConfirmClearPath = [](const QString&) { return true; };
     window.DropOnPanel("TexRandomOn");
-    EXPECT_EQ(Record("c.bmp").TextuerFile, "");
-    EXPECT_EQ(Record("b.bmp").TextuerFile, home / "texture.bmp");
+    EXPECT_EQ(Record("c.bmp").Names().TextuerFile, "");
+    EXPECT_EQ(Record("b.bmp").Names().TextuerFile, home / "texture.bmp");
     window.DropOnPanel("TexRandomOff"); // never clears a path
     window.DropOnPanel("TransOn");
     window.DropOnPanel("PlayOn");
@@ -178,8 +178,8 @@ TEST_F(BufWinTest, AttributesAreGivenByDraggingOntoTargets) {
     SaveData();
     WallpaperBuffer().Clear();
     LoadData();
-    EXPECT_EQ(Record("a.bmp").CalenderPattern, "Week");
-    EXPECT_EQ(Record("b.bmp").TextuerFile, home / "texture.bmp");
+    EXPECT_EQ(Record("a.bmp").Names().CalenderPattern, "Week");
+    EXPECT_EQ(Record("b.bmp").Names().TextuerFile, home / "texture.bmp");
     EXPECT_TRUE(Record("c.bmp").Flag(difTransColor));
 }
 
@@ -189,7 +189,7 @@ TEST_F(BufWinTest, DeleteAndClearRemoveWhatTheyShould) {
     WallpaperBuffer().AddFilesEx(
         {home / "pics/a.bmp", home / "pics/b.bmp", home / "pics/c.bmp", home / "pics/d.bmp"}, 0,
         true, false, nullptr);
-    Record("a.bmp").CalenderPattern = "Month";
+    Record("a.bmp").EditNames().CalenderPattern = "Month";
     TBufForm1 window(services);
     QString asked;
     window.Confirm = [&](const QString& text) {
@@ -212,7 +212,7 @@ TEST_F(BufWinTest, DeleteAndClearRemoveWhatTheyShould) {
     window.SetCurrentTab(1);
     window.SelectNode(1, "カレンダー描画パターン/Month");
     EXPECT_EQ(window.View().Count(), 0); // a.bmp went with the delete
-    Record("c.bmp").CalenderPattern = "Month";
+    Record("c.bmp").EditNames().CalenderPattern = "Month";
     window.RefreshTab();
     window.ClearShownClick();
     EXPECT_EQ(WallpaperBuffer().Count(), 1);
@@ -229,8 +229,8 @@ TEST_F(BufWinTest, PropertyDialogsFollowTheirFilesAndWriteBack) {
     services.EffectFunctions = [] { return std::vector<std::string>{"Sepia", "Mirror"}; };
     Record("a.bmp").Data.Brightness = 50;
     Record("a.bmp").Data.EffectType = 1;
-    Record("a.bmp").EffectPattern = "Mirror";
-    Record("a.bmp").WaveFile = home / "gone.wav";
+    Record("a.bmp").EditNames().EffectPattern = "Mirror";
+    Record("a.bmp").EditNames().WaveFile = home / "gone.wav";
     TBufForm1 window(services);
     window.SelectRows({RowOf(window, "a.bmp")});
     window.PropertyClick();
@@ -245,10 +245,10 @@ TEST_F(BufWinTest, PropertyDialogsFollowTheirFilesAndWriteBack) {
     EXPECT_EQ(single.findChild<QLabel*>("BrightnessValue")->text(), "50");
     EXPECT_EQ(single.findChild<QListWidget*>("EffectFunctionList")->currentItem()->text(),
               "Mirror");
-    EXPECT_EQ(Record("a.bmp").WaveFile, ""); // forgotten when the dialog opened
+    EXPECT_EQ(Record("a.bmp").Names().WaveFile, ""); // forgotten when the dialog opened
     single.WriteAll();
     EXPECT_EQ(Record("a.bmp").Data.Brightness, 50);
-    EXPECT_EQ(Record("a.bmp").EffectPattern, "Mirror");
+    EXPECT_EQ(Record("a.bmp").Names().EffectPattern, "Mirror");
 
     window.SelectRows({RowOf(window, "a.bmp"), RowOf(window, "b.bmp"), RowOf(window, "c.bmp")});
     window.PropertyClick();
@@ -259,7 +259,7 @@ TEST_F(BufWinTest, PropertyDialogsFollowTheirFilesAndWriteBack) {
     multi.findChild<QListWidget*>("EffectFunctionList")->setCurrentRow(0);
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
         EXPECT_EQ(Record(name).Data.EffectType, 1) << name;
-        EXPECT_EQ(Record(name).EffectPattern, "Sepia") << name;
+        EXPECT_EQ(Record(name).Names().EffectPattern, "Sepia") << name;
     }
 
     QPointer<TFileInfoDlg> singleAlive(&single), multiAlive(&multi);
@@ -381,10 +381,10 @@ TEST_F(BufWinTest, ASessionOfDropsDragsAndPropertiesReachesTheBufferFile) {
     EXPECT_EQ(Record("b.bmp").Data.ShowStyle, 2);
     EXPECT_EQ(WallpaperBuffer().Stock.IndexOf(home / "pics/sub/e.bmp"), 0);
     for (const char* name : {"b.bmp", "c.bmp", "d.bmp"}) {
-        EXPECT_EQ(Record(name).TextuerFile, home / "texture.bmp") << name;
-        EXPECT_EQ(Record(name).AnnoDominiPattern, "Western") << name;
+        EXPECT_EQ(Record(name).Names().TextuerFile, home / "texture.bmp") << name;
+        EXPECT_EQ(Record(name).Names().AnnoDominiPattern, "Western") << name;
     }
-    EXPECT_EQ(Record("a.bmp").TextuerFile, "");
+    EXPECT_EQ(Record("a.bmp").Names().TextuerFile, "");
     // Copied out: the packed field cannot be bound to a reference.
     EXPECT_EQ(uint32_t(Record("c.bmp").Data.TransparentColor), 0x996633u); // 0x336699 as RGB
     EXPECT_EQ(uint32_t(Record("d.bmp").Data.TransparentColor), 0u);

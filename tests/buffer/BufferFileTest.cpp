@@ -70,12 +70,12 @@ TEST_F(BufferFileTest, EveryVersionReadsTheSameBuffer) {
         EXPECT_EQ(uint32_t{a.Data.TransparentColor}, 0x112233u);
         EXPECT_EQ(a.Data.Flags, 0x05);
         EXPECT_EQ(a.Data.Reserved, 1);
-        EXPECT_EQ(a.AnnoDominiPattern, "Date1");
-        EXPECT_EQ(a.CalenderPattern, "Cal1");
-        EXPECT_EQ(a.DrawFileNamePattern, "Name1");
-        EXPECT_EQ(a.EffectPattern, "Eff1");
-        EXPECT_EQ(a.WaveFile, "/snd/w.wav");
-        EXPECT_EQ(a.TextuerFile, "/tex/t.bmp");
+        EXPECT_EQ(a.Names().AnnoDominiPattern, "Date1");
+        EXPECT_EQ(a.Names().CalenderPattern, "Cal1");
+        EXPECT_EQ(a.Names().DrawFileNamePattern, "Name1");
+        EXPECT_EQ(a.Names().EffectPattern, "Eff1");
+        EXPECT_EQ(a.Names().WaveFile, "/snd/w.wav");
+        EXPECT_EQ(a.Names().TextuerFile, "/tex/t.bmp");
         EXPECT_EQ(buffer.Data(1)->Data.ShowStyle, 3);
         EXPECT_EQ(buffer.Stock.Names(), (std::vector<std::string>{"/stock/s.bmp"}));
         EXPECT_EQ(buffer.StockData(0)->Data.ShowStyle, 2);
@@ -250,8 +250,8 @@ TEST_F(BufferFileTest, NamesInAnotherEncodingAreKeptByteForByte) {
         WallpaperBuffer().AddFileEx(disk + name, 0, true, false);
         TDataInf& data = *WallpaperBuffer().Data(WallpaperBuffer().IndexOf(disk + name));
         data.Data.ShowStyle = 3;
-        data.TextuerFile = texture;
-        data.WaveFile = sound;
+        data.EditNames().TextuerFile = texture;
+        data.EditNames().WaveFile = sound;
     }
     WallpaperBuffer().CurrentFile = disk + names[2];
     SaveData();
@@ -270,8 +270,8 @@ TEST_F(BufferFileTest, NamesInAnotherEncodingAreKeptByteForByte) {
         ASSERT_GE(index, 0);
         const TDataInf& data = *WallpaperBuffer().Data(index);
         EXPECT_EQ(data.Data.ShowStyle, 3);
-        EXPECT_EQ(data.TextuerFile, texture);
-        EXPECT_EQ(data.WaveFile, sound);
+        EXPECT_EQ(data.Names().TextuerFile, texture);
+        EXPECT_EQ(data.Names().WaveFile, sound);
     }
 }
 

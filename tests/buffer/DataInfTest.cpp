@@ -23,8 +23,8 @@ TEST_F(DataInfTest, RecordWithEmptyNamesIsFiftyBytes) {
 
 TEST_F(DataInfTest, NamesSurviveARoundTrip) {
     TDataInf data(nullptr, InitialDataInfRec());
-    data.AnnoDominiPattern = "日付";
-    data.TextuerFile = "/tex/t.bmp";
+    data.EditNames().AnnoDominiPattern = "日付";
+    data.EditNames().TextuerFile = "/tex/t.bmp";
     data.Data.Brightness = -100;
     data.SetFlag(difTexRandom, true);
     data.SetFlag(9, true); // no such bit: ignored
@@ -33,9 +33,9 @@ TEST_F(DataInfTest, NamesSurviveARoundTrip) {
     stream.Seek(0);
     TDataInf back;
     back.ReadFromStream(stream);
-    EXPECT_EQ(back.AnnoDominiPattern, "日付");
-    EXPECT_EQ(back.TextuerFile, "/tex/t.bmp");
-    EXPECT_EQ(back.CalenderPattern, "");
+    EXPECT_EQ(back.Names().AnnoDominiPattern, "日付");
+    EXPECT_EQ(back.Names().TextuerFile, "/tex/t.bmp");
+    EXPECT_EQ(back.Names().CalenderPattern, "");
     EXPECT_EQ(back.Data.Brightness, -100);
     EXPECT_EQ(back.Data.Flags, 1 << difTexRandom);
     EXPECT_EQ(stream.Remaining(), 0u);
@@ -52,16 +52,16 @@ TEST_F(DataInfTest, DefaultDataModeTakesTheSettingsDefaults) {
     TDataInf normal(nullptr, InitialDataInfRec());
     EXPECT_EQ(normal.Data.EffectType, 4);
     EXPECT_EQ(normal.Data.Reserved, 1);
-    EXPECT_EQ(normal.EffectPattern, "");
+    EXPECT_EQ(normal.Names().EffectPattern, "");
 
     SetDefaultDataMode(true);
     TDataInf fromDefaults(nullptr, InitialDataInfRec());
     EXPECT_EQ(fromDefaults.Data.ShowStyle, 3);
     EXPECT_EQ(fromDefaults.Data.Brightness, 20);
     EXPECT_EQ(fromDefaults.Data.EffectType, 0);
-    EXPECT_EQ(fromDefaults.TextuerFile, "/tex/default.bmp");
-    EXPECT_EQ(fromDefaults.EffectPattern, "Sepia");
-    EXPECT_EQ(fromDefaults.CalenderPattern, "Default Pattern");
+    EXPECT_EQ(fromDefaults.Names().TextuerFile, "/tex/default.bmp");
+    EXPECT_EQ(fromDefaults.Names().EffectPattern, "Sepia");
+    EXPECT_EQ(fromDefaults.Names().CalenderPattern, "Default Pattern");
 }
 
 TEST_F(DataInfTest, NameLengthBeyondTheStreamIsAReadError) {
@@ -135,7 +135,7 @@ TEST_F(DataInfTest, TheWindowsWriteThroughTheKeysRowsAndTheirRanges) {
     EXPECT_EQ(data.Data.Flags, 0x48);
     EXPECT_THROW(AttributeFlag("1"), Exception); // a bit has a name
     SetAttributeName(data, "calendarpattern", "Month");
-    EXPECT_EQ(data.CalenderPattern, "Month");
+    EXPECT_EQ(data.Names().CalenderPattern, "Month");
     EXPECT_THROW(SetAttributeName(data, "show", "Month"), Exception);
 }
 

@@ -206,7 +206,7 @@ TEST_F(MWBufTest, StockMovesKeepEveryAttribute) {
     SetDefaultDataMode(true); // a move is not a registration
     const int index = buffer.AddFileEx(files[0], 2, true, false);
     TDataInf* data = buffer.Data(index);
-    data->TextuerFile = "/tex/t.bmp";
+    data->EditNames().TextuerFile = "/tex/t.bmp";
     data->Data.Contrast = -3;
     TDataInf* inStock = buffer.MoveToStock(files[0], data);
     EXPECT_EQ(buffer.Count(), 0);
@@ -215,14 +215,14 @@ TEST_F(MWBufTest, StockMovesKeepEveryAttribute) {
     EXPECT_EQ(buffer.StockCount(), 1);
     TDataInf* back = buffer.RestoreFromStock(files[0], inStock);
     EXPECT_EQ(buffer.StockCount(), 0);
-    EXPECT_EQ(back->TextuerFile, "/tex/t.bmp");
+    EXPECT_EQ(back->Names().TextuerFile, "/tex/t.bmp");
     EXPECT_EQ(back->Data.Contrast, -3);
     EXPECT_EQ(back->Data.ShowStyle, 2);
 
     buffer.MoveToStock(files[0], back);
     const int restored = buffer.AddFileEx(files[0], 4, true, true);
     EXPECT_EQ(buffer.Data(restored)->Data.ShowStyle, 4);
-    EXPECT_EQ(buffer.Data(restored)->TextuerFile, "/tex/t.bmp");
+    EXPECT_EQ(buffer.Data(restored)->Names().TextuerFile, "/tex/t.bmp");
 }
 
 TEST_F(MWBufTest, FilterAndStatistics) {

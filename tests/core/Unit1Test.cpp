@@ -521,14 +521,14 @@ TEST_F(MainFormTest, TheSoundListPlaysInOrderAndEndsWithItsOwner) {
 TEST_F(MainFormTest, ThePropertiesPreviewIsTheWallpaperTheFileWouldMake) {
     TDataInf& data = *WallpaperBuffer().Data(0);
     data.Data.ShowStyle = 1; // tiled
-    data.TextuerFile = home / "gone.bmp";
+    data.EditNames().TextuerFile = home / "gone.bmp";
     Setting().SetSystemBool(sbCalendarDrawn, true);
     const TWallpaperPreview preview = RegistrationServices().PreviewWallpaper(picture, data);
     ASSERT_FALSE(preview.wallpaper.isNull());
     EXPECT_EQ(preview.wallpaper.size(), QSize(1024, 768)); // the fake desktop's
     EXPECT_EQ(preview.picture, QSize(4, 3));
     EXPECT_EQ(preview.wallpaper.pixel(1023, 767) & 0xffffff, 0x336699u);
-    EXPECT_EQ(data.TextuerFile, home / "gone.bmp"); // only a real change forgets it
+    EXPECT_EQ(data.Names().TextuerFile, home / "gone.bmp"); // only a real change forgets it
     EXPECT_TRUE(Setting().SystemBool(sbCalendarDrawn));
     EXPECT_TRUE(Desktop().setCalls.empty());
     EXPECT_TRUE(
