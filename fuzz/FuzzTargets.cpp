@@ -22,6 +22,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 using namespace muralto;
 
@@ -70,6 +71,18 @@ int FuzzPatternFile(const uint8_t* data, size_t size) {
 }
 
 int FuzzBitmapFile(const uint8_t* data, size_t size) {
+    // Run-length files a row at a time, as the wallpaper reader takes them; one of many
+    // pixels is not read whole as well, which would cost a gigabyte and show nothing more.
+    MTRleRows* rle = nullptr;
+    if (mtgdi_rle_open(data, size, &rle) == MT_OK) {
+        const int32_t width = mtgdi_rle_width(rle), height = mtgdi_rle_height(rle);
+        std::vector<uint8_t> line(static_cast<size_t>(width));
+        for (int32_t y = 0; y < height; ++y)
+            mtgdi_rle_row(rle, y, line.data());
+        mtgdi_rle_free(rle);
+        if (uint64_t(width) * uint64_t(height) > (uint64_t(1) << 24))
+            return 0;
+    }
     MTBitmap* bitmap = nullptr;
     if (mtgdi_read_bmp(data, size, &bitmap) == MT_OK) {
         BitmapPtr owned(bitmap);

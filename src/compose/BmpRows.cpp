@@ -65,6 +65,132 @@ bool PlainLayout(int fd, Layout& layout) {
                uint64_t(st.st_size);
 }
 
+struct RleFree {
+    void operator()(MTRleRows* rows) const { mtgdi_rle_free(rows); }
+};
+
+// Blue, green and red of a palette entry, added to sum.
+void AddColour(uint64_t* sum, uint32_t rgb, uint64_t times) {
+    sum[0] += (rgb & 255) * times;
+    sum[1] += ((rgb >> 8) & 255) * times;
+    sum[2] += ((rgb >> 16) & 255) * times;
+}
+
+// A run-length file, decoded a row at a time into the scaler: a picture of a few codes that
+// declares 16384 x 16384 pixels never costs a gigabyte. When the picture will be shrunk
+// far, blocks of k x k pixels are averaged on the way, as a JPEG decoder's scaled decoding
+// does, with k chosen so the filter still starts from twice the size it makes; a row no
+// code reaches is added from the last such row's sums, not decoded again.
+int ReadRleRows(const MTRleRows& rle, const TLoadHint& hint, BitmapPtr& bitmap, std::string& why) {
+    const int w = mtgdi_rle_width(&rle), h = mtgdi_rle_height(&rle);
+    const uint32_t* palette = mtgdi_rle_palette(&rle);
+    TScaledRows rows(hint);
+    int wishWidth = 0, wishHeight = 0;
+    rows.Wish(w, h, wishWidth, wishHeight);
+    const int k = std::max(1, std::min(w / (2 * wishWidth), h / (2 * wishHeight)));
+    const int outWidth = (w + k - 1) / k, outHeight = (h + k - 1) / k;
+    if (!rows.Start(outWidth, outHeight)) {
+        why = "out of memory";
+        return MT_ERR_NO_MEMORY;
+    }
+    std::vector<uint8_t> indexes(size_t(w), 0);
+    if (k == 1) { // row for row; the colour of a row no code reaches is kept for the next
+        std::vector<uint8_t> blankRow;
+        for (int y = 0; y < h; ++y) {
+            uint8_t* dst = rows.Row(y);
+            if (!dst) {
+                why = "out of memory";
+                return MT_ERR_NO_MEMORY;
+            }
+            const bool blank = mtgdi_rle_row(&rle, y, indexes.data()) == 0;
+            if (blank && !blankRow.empty()) {
+                std::memcpy(dst, blankRow.data(), blankRow.size());
+                continue;
+            }
+            for (int x = 0; x < w; ++x) {
+                const uint32_t rgb = palette[indexes[size_t(x)]];
+                dst[3 * x] = uint8_t(rgb);
+                dst[3 * x + 1] = uint8_t(rgb >> 8);
+                dst[3 * x + 2] = uint8_t(rgb >> 16);
+            }
+            if (blank)
+                blankRow.assign(dst, dst + size_t(w) * 3);
+        }
+        bitmap = rows.Finish();
+        return bitmap ? MT_OK : MT_ERR_NO_MEMORY;
+    }
+    std::vector<uint64_t> line(size_t(outWidth) * 3), sums(line.size());
+    bool blankLine = false;          // line holds the sums of a row no code reaches
+    std::vector<uint8_t> blankBlock; // the output row of k rows no code reaches
+    for (int oy = 0; oy < outHeight; ++oy) {
+        const int top = oy * k, bottom = std::min(h, top + k);
+        bool allBlank = bottom - top == k;
+        for (int y = top; y < bottom && allBlank; ++y)
+            allBlank = mtgdi_rle_row(&rle, y, nullptr) == 0;
+        if (allBlank && !blankBlock.empty()) {
+            uint8_t* dst = rows.Row(oy);
+            if (!dst) {
+                why = "out of memory";
+                return MT_ERR_NO_MEMORY;
+            }
+            std::memcpy(dst, blankBlock.data(), blankBlock.size());
+            continue;
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = top; y < bottom; ++y) {
+            const bool blank = mtgdi_rle_row(&rle, y, nullptr) == 0;
+            if (!blank || !blankLine) {
+                if (blank)
+                    std::fill(indexes.begin(), indexes.end(), 0);
+                else
+                    mtgdi_rle_row(&rle, y, indexes.data());
+                std::fill(line.begin(), line.end(), 0);
+                for (int x = 0; x < w; ++x)
+                    AddColour(&line[size_t(x / k) * 3], palette[indexes[size_t(x)]], 1);
+                blankLine = blank;
+            }
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += line[i];
+        }
+        uint8_t* dst = rows.Row(oy);
+        if (!dst) {
+            why = "out of memory";
+            return MT_ERR_NO_MEMORY;
+        }
+        for (int ox = 0; ox < outWidth; ++ox) {
+            const uint64_t n = uint64_t(std::min(w, ox * k + k) - ox * k) * uint64_t(bottom - top);
+            for (int c = 0; c < 3; ++c)
+                dst[3 * ox + c] = uint8_t((sums[size_t(ox) * 3 + size_t(c)] + n / 2) / n);
+        }
+        if (allBlank)
+            blankBlock.assign(dst, dst + size_t(outWidth) * 3);
+    }
+    bitmap = rows.Finish();
+    return bitmap ? MT_OK : MT_ERR_NO_MEMORY;
+}
+
+// Every kind but the plain 24-bit one: the file read whole (it holds no more than its
+// codes or pixels), run-length files decoded a row at a time, the rest by the bitmap
+// library.
+int ReadOtherKinds(const std::string& path, const TLoadHint& hint, BitmapPtr& bitmap,
+                   std::string& why) {
+    LargeBlock bytes;
+    if (!ReadPictureBytes(path, bytes, why))
+        return MT_ERR_DAMAGED;
+    MTRleRows* opened = nullptr;
+    int rc = mtgdi_rle_open(bytes.data(), bytes.size(), &opened);
+    const std::unique_ptr<MTRleRows, RleFree> rle(opened);
+    if (rc == MT_OK)
+        return ReadRleRows(*rle, hint, bitmap, why);
+    MTBitmap* raw = nullptr;
+    if (rc == MT_ERR_UNSUPPORTED)
+        rc = mtgdi_read_bmp(bytes.data(), bytes.size(), &raw);
+    bitmap.reset(raw);
+    if (rc != MT_OK)
+        why = mtgdi_error_text(rc); // the caller names the file
+    return bitmap ? MT_OK : MT_ERR_DAMAGED;
+}
+
 } // namespace
 
 int ReadBmpFile(const std::string& path, const TLoadHint& hint, BitmapPtr& bitmap,
@@ -77,8 +203,7 @@ int ReadBmpFile(const std::string& path, const TLoadHint& hint, BitmapPtr& bitma
     Layout layout;
     if (!PlainLayout(fd, layout)) {
         close(fd);
-        bitmap = ReadBitmapFile(path, why);
-        return bitmap ? MT_OK : MT_ERR_DAMAGED;
+        return ReadOtherKinds(path, hint, bitmap, why);
     }
     TScaledRows rows(hint);
     int wishWidth = 0, wishHeight = 0;

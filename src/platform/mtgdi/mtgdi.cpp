@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -324,56 +325,128 @@ int32_t ParseHeader(const uint8_t* data, size_t size, BmpHeader& h) {
 }
 
 // Run-length pixels (RLE8, RLE4): runs, literal runs, line ends, deltas and the end code.
-// Pixels the codes skip keep index 0. Every read is checked against the data's end.
-int32_t DecodeRle(const uint8_t* data, size_t size, const BmpHeader& h, MTBitmap& bmp) {
-    const bool four = h.bits == 4;
-    size_t at = h.pixelOffset;
-    int64_t x = 0, row = 0; // row counts from the bottom
-    auto put = [&](int64_t px, uint8_t index) {
-        if (px < 0 || px >= h.width || row >= h.height)
-            return;
-        uint8_t* line = bmp.pixels.data() + size_t(h.height - 1 - row) * size_t(bmp.stride);
-        if (four) {
-            uint8_t& cell = line[px >> 1];
-            cell = (px & 1) ? uint8_t((cell & 0xF0) | (index & 15))
-                            : uint8_t((cell & 0x0F) | (index << 4));
-        } else {
-            line[px] = index;
+// Codes only ever move on to later rows, so each row is drawn by one stretch of the codes:
+// a first walk notes where that stretch starts, and any row can then be decoded alone
+// without the picture being held. Pixels the codes skip keep index 0. Every read is checked
+// against the data's end.
+class RleCodes {
+public:
+    RleCodes(const uint8_t* data, size_t size, const BmpHeader& h)
+        : data_(data), size_(size), width_(h.width), height_(h.height), four_(h.bits == 4) {}
+
+    // The walk over every code: MT_ERR_DAMAGED when a code runs past the data or the codes
+    // end before the picture does without their end code (a cut file).
+    int32_t Index(size_t at) {
+        starts_.assign(size_t(height_), Start{});
+        int64_t x = 0, row = 0; // row counts from the bottom
+        bool opened = false;
+        for (;;) {
+            if (!opened && row < height_) {
+                starts_[size_t(row)] = {at, x};
+                opened = true;
+            }
+            Step step;
+            if (!Next(at, x, step))
+                return MT_ERR_DAMAGED;
+            if (step.end)
+                return MT_OK;
+            if (step.rows > 0) {
+                row += step.rows;
+                opened = false;
+                if (row >= height_)
+                    return MT_OK;
+            }
+            if (at + 2 > size_) // cut: complete only when the last row was drawn
+                return row == height_ - 1 && x >= width_ ? MT_OK : MT_ERR_DAMAGED;
         }
+    }
+    // Row y (0 the top) as one index a pixel; false when no code reaches it (all index 0).
+    bool Row(int64_t y, uint8_t* indexes) const {
+        const Start& start = starts_[size_t(height_ - 1 - y)];
+        if (indexes)
+            std::memset(indexes, 0, size_t(width_));
+        if (start.at == SIZE_MAX)
+            return false;
+        if (!indexes)
+            return true;
+        size_t at = start.at;
+        int64_t x = start.x;
+        Step step;
+        step.out = indexes;
+        while (at + 2 <= size_ && Next(at, x, step) && !step.end && step.rows == 0) {
+        }
+        return true;
+    }
+
+private:
+    struct Start {
+        size_t at = SIZE_MAX; // no code reaches the row
+        int64_t x = 0;
     };
-    while (at + 2 <= size) {
-        const uint8_t count = data[at], value = data[at + 1];
+    struct Step {
+        uint8_t* out = nullptr; // the row's indexes, when the pixels are wanted
+        int64_t rows = 0;       // how many rows up the code moved
+        bool end = false;
+    };
+    // One code at `at`, its pixels into step.out; false when it runs past the data.
+    bool Next(size_t& at, int64_t& x, Step& step) const {
+        step.rows = 0;
+        const uint8_t count = data_[at], value = data_[at + 1];
         at += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                put(x++, four ? uint8_t((i & 1) ? value & 15 : value >> 4) : value);
-            continue;
-        }
-        if (value == 0) { // end of line
+            if (step.out)
+                for (int i = 0; i < count && x + i < width_; ++i)
+                    step.out[x + i] = four_ ? uint8_t((i & 1) ? value & 15 : value >> 4) : value;
+            x += count;
+        } else if (value == 0) { // end of line
             x = 0;
-            ++row;
+            step.rows = 1;
         } else if (value == 1) { // end of bitmap
-            return MT_OK;
+            step.end = true;
         } else if (value == 2) { // move right and up
-            if (at + 2 > size)
-                return MT_ERR_DAMAGED;
-            x += data[at];
-            row += data[at + 1];
+            if (at + 2 > size_)
+                return false;
+            x += data_[at];
+            step.rows = data_[at + 1];
             at += 2;
         } else { // a literal run, padded to an even number of bytes
-            const size_t bytes = four ? (size_t(value) + 1) / 2 : value;
-            if (at + bytes > size)
-                return MT_ERR_DAMAGED;
-            for (int i = 0; i < value; ++i) {
-                const uint8_t b = data[at + (four ? size_t(i / 2) : size_t(i))];
-                put(x++, four ? uint8_t((i & 1) ? b & 15 : b >> 4) : b);
-            }
+            const size_t bytes = four_ ? (size_t(value) + 1) / 2 : value;
+            if (at + bytes > size_)
+                return false;
+            if (step.out)
+                for (int i = 0; i < value && x + i < width_; ++i) {
+                    const uint8_t b = data_[at + (four_ ? size_t(i / 2) : size_t(i))];
+                    step.out[x + i] = four_ ? uint8_t((i & 1) ? b & 15 : b >> 4) : b;
+                }
+            x += value;
             at += bytes + (bytes & 1);
         }
-        if (row > h.height)
-            return MT_OK;
+        return true;
     }
-    return MT_OK; // a stream that ends without its end code keeps what it drew
+
+    const uint8_t* data_;
+    size_t size_;
+    int64_t width_, height_;
+    bool four_;
+    std::vector<Start> starts_;
+};
+
+// The colour table of an indexed file: every entry the depth allows, those the file lacks
+// black.
+void ReadPalette(const uint8_t* data, const BmpHeader& h, std::vector<uint32_t>& palette) {
+    const size_t maxEntries = size_t(1) << h.bits;
+    size_t entries = h.colorsUsed ? h.colorsUsed : maxEntries;
+    if (entries > maxEntries)
+        entries = maxEntries;
+    // A table that runs into the pixels is cut where they begin.
+    const size_t room = h.pixelOffset > h.paletteOffset ? h.pixelOffset - h.paletteOffset : 0;
+    if (entries * h.paletteEntrySize > room)
+        entries = room / h.paletteEntrySize;
+    palette.assign(maxEntries, 0);
+    for (size_t i = 0; i < entries; ++i) {
+        const uint8_t* p = data + h.paletteOffset + i * h.paletteEntrySize;
+        palette[i] = Rgb(p[2], p[1], p[0]);
+    }
 }
 
 int32_t FormatForFile(const BmpHeader& h) {
@@ -529,27 +602,31 @@ int32_t mtgdi_read_bmp(const uint8_t* data, size_t size, MTBitmap** out) {
     if (!bmp)
         return MT_ERR_NO_MEMORY;
 
-    if (h.bits <= 8) {
-        const size_t maxEntries = size_t(1) << h.bits;
-        size_t entries = h.colorsUsed ? h.colorsUsed : maxEntries;
-        if (entries > maxEntries)
-            entries = maxEntries;
-        // A table that runs into the pixels is cut where they begin.
-        const size_t room = h.pixelOffset > h.paletteOffset ? h.pixelOffset - h.paletteOffset : 0;
-        if (entries * h.paletteEntrySize > room)
-            entries = room / h.paletteEntrySize;
-        bmp->palette.assign(maxEntries, 0);
-        for (size_t i = 0; i < entries; ++i) {
-            const uint8_t* p = data + h.paletteOffset + i * h.paletteEntrySize;
-            bmp->palette[i] = Rgb(p[2], p[1], p[0]);
-        }
-    }
+    if (h.bits <= 8)
+        ReadPalette(data, h, bmp->palette);
 
     if (rle) {
-        const int32_t rc = DecodeRle(data, size, h, *bmp);
-        if (rc != MT_OK) {
-            delete bmp;
-            return rc;
+        RleCodes codes(data, size, h);
+        try {
+            const int32_t rc = codes.Index(h.pixelOffset);
+            if (rc != MT_OK) {
+                mtgdi_free(bmp);
+                return rc;
+            }
+            std::vector<uint8_t> line(size_t(h.width));
+            for (int64_t y = 0; y < h.height; ++y) {
+                if (!codes.Row(y, line.data()))
+                    continue; // the block came zeroed: index 0
+                uint8_t* dst = bmp->pixels.data() + size_t(y) * size_t(bmp->stride);
+                if (h.bits == 8)
+                    std::memcpy(dst, line.data(), line.size());
+                else
+                    for (size_t x = 0; x < line.size(); ++x)
+                        dst[x >> 1] |= uint8_t((x & 1) ? line[x] : line[x] << 4);
+            }
+        } catch (const std::bad_alloc&) {
+            mtgdi_free(bmp);
+            return MT_ERR_NO_MEMORY;
         }
         *out = bmp;
         return MT_OK;
@@ -579,6 +656,56 @@ int32_t mtgdi_read_bmp(const uint8_t* data, size_t size, MTBitmap** out) {
     }
     *out = bmp;
     return MT_OK;
+}
+
+struct MTRleRows {
+    BmpHeader header;
+    std::vector<uint32_t> palette;
+    RleCodes codes;
+};
+
+int32_t mtgdi_rle_open(const uint8_t* data, size_t size, MTRleRows** out) {
+    if (!data || !out)
+        return MT_ERR_ARGUMENT;
+    *out = nullptr;
+    BmpHeader h;
+    if (const int32_t rc = ParseHeader(data, size, h); rc != MT_OK)
+        return rc;
+    if (h.compression != 1 && h.compression != 2)
+        return MT_ERR_UNSUPPORTED;
+    if (h.pixelOffset > size || size - h.pixelOffset < 2)
+        return MT_ERR_DAMAGED;
+    try {
+        auto rows = std::make_unique<MTRleRows>(MTRleRows{h, {}, RleCodes(data, size, h)});
+        ReadPalette(data, h, rows->palette);
+        rows->palette.resize(256, 0);
+        if (const int32_t rc = rows->codes.Index(h.pixelOffset); rc != MT_OK)
+            return rc;
+        *out = rows.release();
+        return MT_OK;
+    } catch (const std::bad_alloc&) {
+        return MT_ERR_NO_MEMORY;
+    }
+}
+
+int32_t mtgdi_rle_width(const MTRleRows* rows) {
+    return rows ? int32_t(rows->header.width) : 0;
+}
+int32_t mtgdi_rle_height(const MTRleRows* rows) {
+    return rows ? int32_t(rows->header.height) : 0;
+}
+const uint32_t* mtgdi_rle_palette(const MTRleRows* rows) {
+    return rows ? rows->palette.data() : nullptr;
+}
+
+int32_t mtgdi_rle_row(const MTRleRows* rows, int32_t y, uint8_t* indexes) {
+    if (!rows || y < 0 || y >= rows->header.height)
+        return -1;
+    return rows->codes.Row(y, indexes) ? 1 : 0;
+}
+
+void mtgdi_rle_free(MTRleRows* rows) {
+    delete rows;
 }
 
 size_t mtgdi_bmp_header(const MTBitmap* bitmap, uint8_t* out, size_t capacity) {

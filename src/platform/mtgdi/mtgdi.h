@@ -85,6 +85,19 @@ MTGDI_API int32_t mtgdi_write_bmp(const MTBitmap* bitmap, uint8_t** out, size_t*
  * bitmap itself, bottom row first: their length, or 0 when capacity is too small or the
  * bitmap has 16-bit pixels (mtgdi_write_bmp converts those). 1078 bytes always do. */
 MTGDI_API size_t mtgdi_bmp_header(const MTBitmap* bitmap, uint8_t* out, size_t capacity);
+/* Run-length bitmap files (RLE8, RLE4) a row at a time, so a picture that will be shrunk
+ * is never held whole. The data must outlive the reader. mtgdi_rle_open answers what
+ * mtgdi_read_bmp would for the same bytes, and MT_ERR_UNSUPPORTED for a bitmap file that
+ * is not run-length coded. mtgdi_rle_row writes row y (0 the top, any order) as one colour
+ * index a pixel into indexes (width bytes; may be null) and answers 1, or 0 when no code
+ * reaches the row (all index 0), -1 for a bad row. The palette has 256 entries 0x00RRGGBB. */
+typedef struct MTRleRows MTRleRows;
+MTGDI_API int32_t mtgdi_rle_open(const uint8_t* data, size_t size, MTRleRows** out);
+MTGDI_API int32_t mtgdi_rle_width(const MTRleRows* rows);
+MTGDI_API int32_t mtgdi_rle_height(const MTRleRows* rows);
+MTGDI_API const uint32_t* mtgdi_rle_palette(const MTRleRows* rows);
+MTGDI_API int32_t mtgdi_rle_row(const MTRleRows* rows, int32_t y, uint8_t* indexes);
+MTGDI_API void mtgdi_rle_free(MTRleRows* rows);
 MTGDI_API void mtgdi_free_memory(void* block);
 
 /* Movable memory blocks as the picture-loader plug-ins expect them. */
