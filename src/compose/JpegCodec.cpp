@@ -30,6 +30,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool ended; // the file ended: the source now feeds an end marker
 };
 
 void ErrorExit(j_common_ptr info) {
@@ -38,20 +39,48 @@ void ErrorExit(j_common_ptr info) {
     std::longjmp(e->jump, 1);
 }
 
-// Warnings are not shown, but a file that ends before its last scan line is damaged: the
-// decoder would fill the rest with grey, and a half-downloaded photo is no wallpaper.
+[[noreturn]] void EndedEarly(j_common_ptr info) {
+    auto* e = reinterpret_cast<ErrorManager*>(info->err);
+    std::snprintf(e->message, sizeof e->message, "damaged: the file ends before the picture");
+    std::longjmp(e->jump, 1);
+}
+
+// Whether every scan of the picture has been read when its file ends, only the end marker
+// missing: a file cut anywhere before is damaged, as the decoder would fill the rest with
+// grey (or leave it coarse), and a half-downloaded photo is no wallpaper.
+bool WholeWhenEnded(j_decompress_ptr info) {
+    if (info->output_height == 0) // still in the headers
+        return false;
+    // The arithmetic decoder pads with zeros without a word: only an end met after the
+    // last row is the missing marker.
+    if (info->arith_code)
+        return info->output_scanline >= info->output_height;
+    if (info->progressive_mode) { // every coefficient refined to its last bit
+        for (int c = 0; c < info->num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (info->coef_bits[c][k] != 0)
+                    return false;
+        return true;
+    }
+    // Scans of one component each are read before the first row: no telling how many more
+    // there were.
+    return !jpeg_has_multiple_scans(info);
+}
+
+// Warnings are not shown; an early end of the file is damage unless only the end marker is
+// missing. The Huffman decoders say when they ran out of data (they "hit a marker", the
+// one our sources put at the end), which an end marker alone never causes.
 void Silence(j_common_ptr info, int level) {
-    if (level >= 0 || info->err->msg_code != JWRN_JPEG_EOF || !info->is_decompressor)
+    if (level >= 0 || !info->is_decompressor)
         return;
-    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    // The decoder works a row of blocks ahead: an end within the last two rows of blocks
-    // (the end marker missing, say) costs at most those and is let go.
-    const unsigned lastRows = 2u * unsigned(decompress->max_v_samp_factor) * DCTSIZE;
-    if (decompress->output_height == 0 ||
-        decompress->output_height - decompress->output_scanline > lastRows) {
-        auto* e = reinterpret_cast<ErrorManager*>(info->err);
-        std::snprintf(e->message, sizeof e->message, "damaged: the file ends before the picture");
-        std::longjmp(e->jump, 1);
+    auto* e = reinterpret_cast<ErrorManager*>(info->err);
+    const int code = info->err->msg_code;
+    if (code == JWRN_JPEG_EOF) {
+        e->ended = true;
+        if (!WholeWhenEnded(reinterpret_cast<j_decompress_ptr>(info)))
+            EndedEarly(info);
+    } else if (code == JWRN_HIT_MARKER && e->ended) {
+        EndedEarly(info);
     }
 }
 
@@ -144,10 +173,16 @@ BitmapPtr Orient(BitmapPtr source, int orientation) {
 }
 
 // The smallest decode scale (in eighths) that still leaves at least the size wished for.
+// A scale that leaves a side as large as it was gains nothing and blurs that side (a side
+// of 7 pixels decoded at 7/8 is still 7): the full scale is taken instead.
 unsigned ScaleNumerator(unsigned w, unsigned h, int wishWidth, int wishHeight) {
-    for (unsigned m = 1; m < 8; ++m)
-        if ((w * m + 7) / 8 >= unsigned(wishWidth) && (h * m + 7) / 8 >= unsigned(wishHeight))
+    for (unsigned m = 1; m < 8; ++m) {
+        const unsigned scaledWidth = (w * m + 7) / 8, scaledHeight = (h * m + 7) / 8;
+        if (scaledWidth >= w || scaledHeight >= h)
+            return 8;
+        if (scaledWidth >= unsigned(wishWidth) && scaledHeight >= unsigned(wishHeight))
             return m;
+    }
     return 8;
 }
 
@@ -271,8 +306,8 @@ int Decode(int orientation, const std::function<void(j_decompress_ptr)>& use, co
     info.scale_num = ScaleNumerator(info.image_width, info.image_height, wishWidth, wishHeight);
     info.scale_denom = 8;
     // A picture that will be shrunk anyway takes the faster transform and upsampling;
-    // one shown at its own size is decoded exactly.
-    const bool shrinking = hint.fitWidth > 0;
+    // one shown at its own size or larger is decoded exactly.
+    const bool shrinking = wishWidth < int(info.image_width) || wishHeight < int(info.image_height);
     info.dct_method = shrinking ? JDCT_IFAST : JDCT_ISLOW;
     info.do_fancy_upsampling = shrinking ? FALSE : TRUE;
     jpeg_start_decompress(&info);
