@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace muralto {
@@ -70,8 +71,19 @@ BitmapPtr BuildBitmap(MTLocalHandle infoBlock, MTLocalHandle bitsBlock) {
 struct ProgressState {
     const SpiProgress* handler = nullptr;
     bool stopped = false;
-    int32_t failure = SPI_SUCCESS; // what a plug-in that knew the format answered
+    int32_t failure = SPI_SUCCESS;    // what a plug-in that knew the format answered
+    int64_t tooWide = 0, tooHigh = 0; // the size of a picture refused as too large
 };
+
+// Pictures a wallpaper may be made of: at most 16384 pixels a side (no more than 1 GiB at
+// 24 bits). A larger one is refused by its size, before any row is set aside for it.
+bool TooLarge(int64_t width, int64_t height, ProgressState& state) {
+    if (width <= MTGDI_MAX_SIDE && height <= MTGDI_MAX_SIDE)
+        return false;
+    state.tooWide = width;
+    state.tooHigh = height;
+    return true;
+}
 
 // The callback handed to GetPicture: 1 to 99 percent to the handler; 1 asks the plug-in to
 // stop when the handler wants the reading ended.
@@ -93,8 +105,11 @@ struct RowReading {
 
     static int32_t Size(intptr_t user, int32_t width, int32_t height, int32_t* wishWidth,
                         int32_t* wishHeight) {
+        auto* reading = reinterpret_cast<RowReading*>(user);
+        if (TooLarge(width, height, reading->progress))
+            return 1;
         int w = 0, h = 0;
-        reinterpret_cast<RowReading*>(user)->rows.Wish(width, height, w, h);
+        reading->rows.Wish(width, height, w, h);
         *wishWidth = w;
         *wishHeight = h;
         return 0;
@@ -141,9 +156,12 @@ BitmapPtr TryPlugin(TSPI& plugin, const std::string& path, const char* data, siz
     if (plugin.GetPictureRows)
         return ReadRows(plugin, block, intptr_t(size), SPI_INPUT_MEMORY, progress, hint);
     SpiPictureInfo info{};
-    if (plugin.GetPictureInfo(block, intptr_t(size), SPI_INPUT_MEMORY, &info) == SPI_SUCCESS &&
-        info.hInfo)
-        mtgdi_local_free(info.hInfo);
+    if (plugin.GetPictureInfo(block, intptr_t(size), SPI_INPUT_MEMORY, &info) == SPI_SUCCESS) {
+        if (info.hInfo)
+            mtgdi_local_free(info.hInfo);
+        if (TooLarge(info.width, info.height, progress))
+            return nullptr;
+    }
     MTLocalHandle infoBlock = nullptr, bitsBlock = nullptr;
     const int32_t rc = plugin.GetPicture(block, intptr_t(size), SPI_INPUT_MEMORY, &infoBlock,
                                          &bitsBlock, ReportProgress, intptr_t(&progress));
@@ -305,6 +323,12 @@ int ReadBytesThroughPlugins(const std::string& path, std::string_view bytes, Bit
         return MT_ERR_UNSUPPORTED;
     }
     // A plug-in knew the format: say why it could not read it.
+    if (state.tooWide > 0) {
+        why = "the picture is " + std::to_string(state.tooWide) + "x" +
+              std::to_string(state.tooHigh) + " pixels (at most " + std::to_string(MTGDI_MAX_SIDE) +
+              " a side)";
+        return MT_ERR_TOO_LARGE;
+    }
     if (state.failure == SPI_BROKEN_DATA) {
         why = "damaged: the picture's data is broken or cut short";
         return MT_ERR_DAMAGED;

@@ -6,6 +6,7 @@
 #include "sources/loaders/spi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -46,11 +47,17 @@ public:
     explicit RowOutput(const SpiRowSink& sink) : sink_(sink) {}
     // The picture's full size; false when nothing more is wanted. wishWidth and wishHeight
     // get the smallest size worth delivering (the full size unless the host says less).
+    // A picture too large for a wallpaper is refused after its size is told, so the host
+    // can say why.
     bool Size(uint32_t width, uint32_t height, uint32_t& wishWidth, uint32_t& wishHeight) {
+        known = true;
+        if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX)
+            return false;
         int32_t w = int32_t(width), h = int32_t(height);
-        sized = true;
         if (sink_.size(sink_.userData, w, h, &w, &h) != 0)
             return Stop();
+        if (!SizeAllowed(width, height))
+            return false;
         wishWidth = uint32_t(std::clamp<int32_t>(w, 1, int32_t(width)));
         wishHeight = uint32_t(std::clamp<int32_t>(h, 1, int32_t(height)));
         return true;
@@ -86,7 +93,7 @@ public:
         return true;
     }
 
-    bool sized = false;   // the size was given
+    bool known = false;   // the data is of the format: a failure from here on is damage
     bool stopped = false; // the sink asked to stop
 
 private:
@@ -230,7 +237,7 @@ inline int32_t Outcome(bool decoded, const RowOutput& out) {
         return SPI_SUCCESS;
     if (out.stopped)
         return SPI_ABORT;
-    return out.sized ? SPI_BROKEN_DATA : SPI_UNKNOWN_FORMAT;
+    return out.known ? SPI_BROKEN_DATA : SPI_UNKNOWN_FORMAT;
 }
 
 inline int32_t Rows(RowDecoder decode, const char* data, intptr_t length, uint32_t flag,

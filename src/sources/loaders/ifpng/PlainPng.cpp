@@ -173,7 +173,7 @@ public:
                 ring.Filled();
         }
         inflateEnd(&z);
-        return ok;
+        return ok && FinishChunk();
     }
 
 private:
@@ -214,6 +214,20 @@ private:
         z.next_in = buffer_.data();
         z.avail_in = uInt(want);
         return true;
+    }
+
+    // The rows are whole: the rest of the chunk they ended in is read for its checksum,
+    // which would otherwise go unchecked (the only one, when there is one IDAT chunk).
+    bool FinishChunk() {
+        while (left_ > 0) {
+            const size_t want = size_t(std::min<uint64_t>(left_, buffer_.size()));
+            if (in_.ReadAt(at_, buffer_.data(), want) != want)
+                return false;
+            crc_ = crc32(crc_, buffer_.data(), uInt(want));
+            at_ += want;
+            left_ -= want;
+        }
+        return CheckCrc();
     }
 
     bool CheckCrc() {
@@ -290,8 +304,9 @@ Outcome Decode(spi::Input& in, spi::RowOutput& out) {
     RowRing ring(rowBytes + 1, header.height);
     Inflater inflater(in, header.firstData);
     std::vector<uint8_t> prior(rowBytes + 4), row(rowBytes + 4);
+    bool inflated = false;
     std::thread inflating([&] {
-        inflater.Run(ring, header.height, rowBytes + 1);
+        inflated = inflater.Run(ring, header.height, rowBytes + 1);
         ring.Finish();
     });
     bool ok = true;
@@ -308,7 +323,7 @@ Outcome Decode(spi::Input& in, spi::RowOutput& out) {
     }
     ring.Cancel();
     inflating.join();
-    return ok ? Outcome::Decoded : Outcome::Failed;
+    return ok && inflated ? Outcome::Decoded : Outcome::Failed;
 }
 
 } // namespace plainpng

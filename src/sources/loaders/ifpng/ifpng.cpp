@@ -53,6 +53,8 @@ bool Decode(spi::Input& in, spi::RowOutput& out) {
     char head[8];
     if (in.ReadAt(0, head, sizeof head) != sizeof head || !IsPng(head))
         return false;
+    // The signature is right: whatever fails from here on is damage.
+    out.known = true;
     if (const auto plain = plainpng::Decode(in, out); plain != plainpng::Outcome::NotPlain)
         return plain == plainpng::Outcome::Decoded;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silence);
@@ -69,10 +71,13 @@ bool Decode(spi::Input& in, spi::RowOutput& out) {
     }
     Reader reader{in};
     png_set_read_fn(png, &reader, ReadFromInput);
+    // Any size the format allows is read from the header, so one past ours is refused as
+    // too large rather than as damaged.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(png, info);
     const uint32_t width = png_get_image_width(png, info);
     const uint32_t height = png_get_image_height(png, info);
-    if (!spi::SizeAllowed(width, height) || !CanHoldPixels(png, info, width, height, in.Size()) ||
+    if ((spi::SizeAllowed(width, height) && !CanHoldPixels(png, info, width, height, in.Size())) ||
         !out.Size(width, height) || !out.Start(width, height)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;

@@ -14,14 +14,19 @@ namespace {
 const char* const kInfo[] = {"00IN", "TIFF import plug-in of Muralto (libtiff)", "*.tif;*.tiff",
                              "Tagged Image File Format"};
 
+// Classic TIFF, and BigTIFF (64-bit offsets, version 43), which libtiff reads alike.
 bool IsTiff(const void* header) {
-    return std::memcmp(header, "II*\0", 4) == 0 || std::memcmp(header, "MM\0*", 4) == 0;
+    return std::memcmp(header, "II*\0", 4) == 0 || std::memcmp(header, "MM\0*", 4) == 0 ||
+           std::memcmp(header, "II+\0", 4) == 0 || std::memcmp(header, "MM\0+", 4) == 0;
 }
 
-// libtiff reads through these: from the Input, where it last stopped or sought.
+// libtiff reads through these: from the Input, where it last stopped or sought. A picture
+// held whole in memory is also handed over as a mapping: libtiff's copying path refuses an
+// uncompressed tile whose size is not a whole number of kilobytes, its mapped path reads it.
 struct Source {
     spi::Input& in;
     toff_t at = 0;
+    std::string_view whole = {};
 };
 
 tsize_t Read(thandle_t h, tdata_t out, tsize_t n) {
@@ -46,8 +51,14 @@ int Close(thandle_t) {
 toff_t Size(thandle_t h) {
     return static_cast<Source*>(h)->in.Size();
 }
-int Map(thandle_t, tdata_t*, toff_t*) {
-    return 0;
+int Map(thandle_t h, tdata_t* base, toff_t* size) {
+    const std::string_view whole = static_cast<Source*>(h)->whole;
+    if (whole.empty())
+        return 0;
+    // Only read through: libtiff maps its own files read-only too.
+    *base = const_cast<char*>(whole.data());
+    *size = toff_t(whole.size());
+    return 1;
 }
 void Unmap(thandle_t, tdata_t, toff_t) {}
 
@@ -93,14 +104,15 @@ TIFF* Open(Source& source) {
         return nullptr;
     TIFFSetErrorHandler(Quiet);
     TIFFSetWarningHandler(Quiet);
-    return TIFFClientOpen("input", "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap);
+    return TIFFClientOpen("input", source.whole.empty() ? "rm" : "r", &source, Read, Write, Seek,
+                          Close, Size, Map, Unmap);
 }
 
 // The first page's size, then, when asked, its pixels as rows of blue, green, red, alpha.
 bool DecodeWhole(const char* data, intptr_t length, uint32_t& width, uint32_t& height,
                  std::vector<uint8_t>* bgra) {
     spi::Input in(data, size_t(std::max<intptr_t>(length, 0)));
-    Source source{in};
+    Source source{in, 0, {data, size_t(in.Size())}};
     TIFF* tiff = Open(source);
     if (!tiff)
         return false;
@@ -318,6 +330,10 @@ bool DecodePlainStrips(TIFF* tiff, spi::Input& in, uint32_t width, uint32_t heig
 }
 
 bool Decode(spi::Input& in, spi::RowOutput& out) {
+    char head[8];
+    if (in.ReadAt(0, head, sizeof head) != sizeof head || !IsTiff(head))
+        return false;
+    out.known = true; // the signature is right: a failure from here on is damage
     Source source{in};
     TIFF* tiff = Open(source);
     if (!tiff)
@@ -325,7 +341,10 @@ bool Decode(spi::Input& in, spi::RowOutput& out) {
     uint32_t width = 0, height = 0;
     uint16_t samples = 0;
     bool ok = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
-              TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) && spi::SizeAllowed(width, height);
+              TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    // One too large is refused once its size is told, so the host can say so.
+    if (ok && !spi::SizeAllowed(width, height))
+        ok = out.Size(width, height);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     if (!ok || !IsPlainRgbStrips(tiff) || TIFFScanlineSize64(tiff) != int64_t(width) * samples) {
         TIFFClose(tiff);
