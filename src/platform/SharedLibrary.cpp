@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +70,108 @@ void* SharedLibrary::Symbol(const char* name) const {
         !where.dli_fname || !self->l_name || std::strcmp(where.dli_fname, self->l_name) != 0)
         return nullptr;
     return address;
+}
+
+namespace {
+
+struct RelroRange {
+    ElfW(Addr) base, begin = 0, end = 0;
+};
+
+// The loaded object's read-only-after-relocation range, where its import slots may lie.
+int FindRelro(dl_phdr_info* info, size_t, void* data) {
+    auto* range = static_cast<RelroRange*>(data);
+    if (info->dlpi_addr != range->base)
+        return 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_GNU_RELRO) {
+            range->begin = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+            range->end = range->begin + info->dlpi_phdr[i].p_memsz;
+        }
+    return 1;
+}
+
+} // namespace
+
+bool SharedLibrary::ReplaceImport(const char* name, void* replacement) const {
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+    constexpr uint32_t kSlot = R_X86_64_JUMP_SLOT, kData = R_X86_64_GLOB_DAT;
+#else
+    constexpr uint32_t kSlot = R_AARCH64_JUMP_SLOT, kData = R_AARCH64_GLOB_DAT;
+#endif
+    link_map* self = nullptr;
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &self) != 0 || !self)
+        return false;
+    const ElfW(Addr) base = self->l_addr;
+    // The loader has made the dynamic section's addresses absolute here; an offset would
+    // still lie below the base.
+    const auto at = [base](ElfW(Addr) address) {
+        return address < base ? address + base : address;
+    };
+    const ElfW(Sym)* symbols = nullptr;
+    const char* names = nullptr;
+    const ElfW(Rela) * tables[2] = {};
+    size_t sizes[2] = {};
+    for (const ElfW(Dyn)* d = self->l_ld; d->d_tag != DT_NULL; ++d) {
+        switch (d->d_tag) {
+        case DT_SYMTAB:
+            symbols = reinterpret_cast<const ElfW(Sym)*>(at(d->d_un.d_ptr));
+            break;
+        case DT_STRTAB:
+            names = reinterpret_cast<const char*>(at(d->d_un.d_ptr));
+            break;
+        case DT_JMPREL:
+            tables[0] = reinterpret_cast<const ElfW(Rela)*>(at(d->d_un.d_ptr));
+            break;
+        case DT_PLTRELSZ:
+            sizes[0] = d->d_un.d_val;
+            break;
+        case DT_RELA:
+            tables[1] = reinterpret_cast<const ElfW(Rela)*>(at(d->d_un.d_ptr));
+            break;
+        case DT_RELASZ:
+            sizes[1] = d->d_un.d_val;
+            break;
+        case DT_PLTREL:
+            if (d->d_un.d_val != DT_RELA)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!symbols || !names)
+        return false;
+    RelroRange relro{base};
+    dl_iterate_phdr(FindRelro, &relro);
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    bool replaced = false;
+    for (int t = 0; t < 2; ++t) {
+        for (size_t i = 0; tables[t] && i < sizes[t] / sizeof(ElfW(Rela)); ++i) {
+            const ElfW(Rela)& r = tables[t][i];
+            const uint32_t type = uint32_t(ELF64_R_TYPE(r.r_info));
+            if ((type != kSlot && type != kData) ||
+                std::strcmp(names + symbols[ELF64_R_SYM(r.r_info)].st_name, name) != 0)
+                continue;
+            const ElfW(Addr) slot = base + r.r_offset;
+            // A slot in the protected range is made writable for the moment of the change.
+            const bool protectedSlot = slot >= relro.begin && slot < relro.end;
+            void* start = reinterpret_cast<void*>(slot & ~(page - 1));
+            if (protectedSlot && mprotect(start, page, PROT_READ | PROT_WRITE) != 0)
+                continue;
+            __atomic_store_n(reinterpret_cast<void**>(slot), replacement, __ATOMIC_SEQ_CST);
+            if (protectedSlot)
+                mprotect(start, page, PROT_READ);
+            replaced = true;
+        }
+    }
+    return replaced;
+#else
+    (void)name;
+    (void)replacement;
+    return false;
+#endif
 }
 
 std::string LibraryTextBuffer::Bytes(int32_t length) const {

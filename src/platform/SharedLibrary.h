@@ -39,6 +39,10 @@ public:
     // Null when the library has no such export. An export found only in a library it
     // depends on (libc's "exit", say) is no export of this one: also null.
     void* Symbol(const char* name) const;
+    // Points this library's own calls of an imported function (one of libc's, say) at
+    // replacement, leaving every other caller's alone; false when it imports no such
+    // function or its relocations are of a kind not handled here.
+    bool ReplaceImport(const char* name, void* replacement) const;
     const std::string& Path() const { return path_; }
 
 private:
@@ -62,6 +66,9 @@ public:
     template <class F> bool Bind(F*& target, const char* name) const {
         target = library_ ? reinterpret_cast<F*>(library_->Symbol(name)) : nullptr;
         return target != nullptr;
+    }
+    bool ReplaceImport(const char* name, void* replacement) const {
+        return library_ && library_->ReplaceImport(name, replacement);
     }
 
 private:

@@ -1,14 +1,12 @@
 // The JPEG XL import plug-in: bare code streams and containers, the first frame, turned
 // as the file says, transparency laid on white.
 #include "sources/loaders/common/SpiCommon.h"
-#include <cstdio>
-#include <fcntl.h>
-#include <mutex>
-#include <unistd.h>
 
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -48,6 +46,41 @@ struct Api {
     void* runner = nullptr;
 };
 
+// libjxl prints its own diagnostics of a damaged file on standard error, through these
+// libc functions; the host reports the failure in one line of its own. The library's
+// calls of them (and only its calls: every other writer to standard error is untouched)
+// lead here instead, where the text is dropped.
+int DropV(FILE*, const char*, va_list) {
+    return 0;
+}
+int DropF(FILE*, const char*, ...) {
+    return 0;
+}
+int DropP(const char*, ...) {
+    return 0;
+}
+int DropCheckedV(FILE*, int, const char*, va_list) {
+    return 0;
+}
+int DropCheckedF(FILE*, int, const char*, ...) {
+    return 0;
+}
+int DropCheckedP(int, const char*, ...) {
+    return 0;
+}
+
+void DropMessages(const muralto::LazyLibrary& library) {
+    const std::pair<const char*, void*> printers[] = {
+        {"vfprintf", reinterpret_cast<void*>(DropV)},
+        {"fprintf", reinterpret_cast<void*>(DropF)},
+        {"printf", reinterpret_cast<void*>(DropP)},
+        {"__vfprintf_chk", reinterpret_cast<void*>(DropCheckedV)},
+        {"__fprintf_chk", reinterpret_cast<void*>(DropCheckedF)},
+        {"__printf_chk", reinterpret_cast<void*>(DropCheckedP)}};
+    for (const auto& [name, replacement] : printers)
+        library.ReplaceImport(name, replacement);
+}
+
 const Api* Jxl() {
     struct Loaded {
         muralto::LazyLibrary library{MURALTO_JXL_SONAME};
@@ -57,6 +90,8 @@ const Api* Jxl() {
         Loaded() {
             ok = LIBRARY_BIND(JXL_FUNCTIONS, library, api) &&
                  LIBRARY_BIND(JXL_THREAD_FUNCTIONS, threads, api);
+            if (ok)
+                DropMessages(library);
             if (ok)
                 api.runner = api.JxlThreadParallelRunnerCreate(
                     nullptr, api.JxlThreadParallelRunnerDefaultNumWorkerThreads());
@@ -69,36 +104,6 @@ const Api* Jxl() {
 struct Release {
     void operator()(JxlDecoder* d) const { Jxl()->JxlDecoderDestroy(d); }
 };
-
-// The decoder library prints its own diagnostics on standard error for damaged files;
-// the host reports the failure in one line of its own, so they go nowhere meanwhile.
-class QuietStandardError {
-public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0)
-            dup2(null, 2);
-        if (null >= 0)
-            close(null);
-    }
-    ~QuietStandardError() {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
-// One decode at a time may quiet the shared descriptor.
-std::mutex quietLock;
 
 using Decoder = std::unique_ptr<JxlDecoder, Release>;
 
@@ -159,11 +164,10 @@ bool DecodeWhole(const Api& jxl, const char* data, intptr_t length, uint32_t wid
 bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     if (length < 12 || !IsJxl(data))
         return false;
+    out.known = true; // the signature is right: a failure from here on is damage
     const Api* jxl = Jxl();
     if (!jxl)
         return false;
-    std::lock_guard<std::mutex> hold(quietLock);
-    QuietStandardError quiet;
     JxlBasicInfo info;
     const Decoder decoder = Open(*jxl, data, length, JXL_DEC_BASIC_INFO);
     if (!decoder || jxl->JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO ||
@@ -173,7 +177,8 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
     const uint32_t width = turned ? info.ysize : info.xsize;
     const uint32_t height = turned ? info.xsize : info.ysize;
-    return spi::SizeAllowed(width, height) && out.Size(width, height) &&
+    // Size refuses a picture too large for a wallpaper once the host knows its size.
+    return out.Size(width, height) &&
            DecodeWhole(*jxl, data, length, width, height, info.alpha_bits > 0, out);
 }
 
