@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -43,6 +44,7 @@ struct Api {
     JXL_FUNCTIONS(LIBRARY_FUNCTION_POINTER)
     JXL_THREAD_FUNCTIONS(LIBRARY_FUNCTION_POINTER)
     // The runner lives as long as the plug-in: making its threads for each picture costs.
+    // Its threads serve one decode at a time.
     void* runner = nullptr;
 };
 
@@ -104,6 +106,8 @@ const Api* Jxl() {
 struct Release {
     void operator()(JxlDecoder* d) const { Jxl()->JxlDecoderDestroy(d); }
 };
+
+std::mutex runnerLock; // the shared runner's, for one decode at a time
 
 using Decoder = std::unique_ptr<JxlDecoder, Release>;
 
@@ -168,6 +172,7 @@ bool Decode(const char* data, intptr_t length, spi::RowOutput& out) {
     const Api* jxl = Jxl();
     if (!jxl)
         return false;
+    std::lock_guard<std::mutex> hold(runnerLock);
     JxlBasicInfo info;
     const Decoder decoder = Open(*jxl, data, length, JXL_DEC_BASIC_INFO);
     if (!decoder || jxl->JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO ||
