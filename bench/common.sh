@@ -2,7 +2,8 @@
 # $work (a scratch folder removed on exit), from the repository's root.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-scripts/build.sh build >/dev/null
+# BENCH_NO_BUILD=1 takes the program folder as it is (another build is running, say).
+[[ -n ${BENCH_NO_BUILD:-} ]] || scripts/build.sh build >/dev/null
 bin=$PWD/build/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
