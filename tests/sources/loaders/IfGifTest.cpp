@@ -99,5 +99,24 @@ TEST_F(IfGifTest, WideLzwCodesAreReadAsImageMagickReadsThem) {
     EXPECT_NE(server.LastError().find("damaged"), std::string::npos) << server.LastError();
 }
 
+// A screen past the size limit is refused by its size, not as an unknown or damaged file.
+TEST_F(IfGifTest, AScreenTooLargeIsRefusedWithItsSize) {
+    std::string bytes =
+        test::ReadFile(test::Fixture("../../fuzz/corpus/ifgif/huge-screen-one-pixel.gif"));
+    ASSERT_GE(bytes.size(), 10u);
+    for (int i : {6, 8}) { // the screen's width and height, 20000 each
+        bytes[size_t(i)] = char(20000 & 0xFF);
+        bytes[size_t(i) + 1] = char(20000 >> 8);
+    }
+    const std::string path = home / "huge-screen.gif";
+    test::WriteFile(path, bytes);
+    BitmapPtr none;
+    TGraphicServer server;
+    EXPECT_NE(server.LoadPicture(path, none), lrLoaded);
+    EXPECT_NE(server.LastError().find("20000x20000 pixels (at most 16384 a side)"),
+              std::string::npos)
+        << server.LastError();
+}
+
 } // namespace
 } // namespace muralto

@@ -111,7 +111,7 @@ bool Decode(spi::Input& in, spi::RowOutput& out) {
     Owned<heif_image_handle> handle(rawHandle);
     const uint32_t width = uint32_t(std::max(0, heif->heif_image_handle_get_width(handle.get())));
     const uint32_t height = uint32_t(std::max(0, heif->heif_image_handle_get_height(handle.get())));
-    if (!spi::SizeAllowed(width, height) || !out.Size(width, height))
+    if (!out.Size(width, height)) // refuses a picture too large once the host knows its size
         return false;
     // Three bytes a pixel unless there is transparency to lay on white: a quarter less of
     // the largest block the decoding makes.
