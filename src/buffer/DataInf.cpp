@@ -63,6 +63,14 @@ TRecordNames& TDataInf::EditNames() {
     return *names_;
 }
 
+void TDataInf::SetName(std::string TRecordNames::*name, std::string text) {
+    if (text.empty() && !names_)
+        return;
+    EditNames().*name = std::move(text);
+    if (names_->Empty())
+        names_.reset();
+}
+
 void TDataInf::SetNames(TRecordNames names) {
     if (names.Empty())
         names_.reset();

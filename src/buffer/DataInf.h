@@ -100,10 +100,12 @@ public:
 
     // The record's names; all empty when it has none.
     const TRecordNames& Names() const { return names_ ? *names_ : NoNames(); }
-    // The names to change, made when the record had none.
-    TRecordNames& EditNames();
+    // Sets one of them. The block of names is made only for a name that is not empty, and
+    // given back when the last name is emptied.
+    void SetName(std::string TRecordNames::*name, std::string text);
 
 private:
+    TRecordNames& EditNames();
     static const TRecordNames& NoNames();
     void SetNames(TRecordNames names);
     // Nearly every record of a large collection has no names: one pointer instead of six

@@ -145,7 +145,7 @@ void SetAttributeName(TDataInf& data, const std::string& key, const std::string&
     const TAttributeKey& row = AttributeKey(key);
     if (!row.text)
         throw Exception(key + " is not a name");
-    data.EditNames().*row.text = text;
+    data.SetName(row.text, text);
 }
 
 std::string AttributesText(const TDataInf& data) {
@@ -178,7 +178,7 @@ void SetAttributeText(TDataInf& data, const std::string& key, const std::string&
     if (!row || !row->settable)
         throw Exception("unknown attribute: " + key);
     if (row->text) {
-        data.EditNames().*row->text = value;
+        data.SetName(row->text, value);
         return;
     }
     const std::optional<long long> number = ParseInteger(value, row->low, row->high);

@@ -286,7 +286,7 @@ bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeCon
         // A missing texture is forgotten, but only when it was the file's own: a name
         // drawn from the texture list says nothing about the file's setting.
         if (!randomTexture)
-            data.EditNames().TextuerFile.clear();
+            data.SetName(&TRecordNames::TextuerFile, "");
         texture.reset();
         if (transparent) {
             const TColor background =

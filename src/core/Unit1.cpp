@@ -392,9 +392,10 @@ TBufFormServices RegistrationServices() {
         if (copy.Flag(difTexRandom)) {
             copy.SetFlag(difTexRandom, false);
             TCustomFileBuffer& textures = TextuerBuffer();
-            copy.EditNames().TextuerFile =
-                textures.Count() > 0 ? std::string(textures.Names(Random(textures.Count())))
-                                     : std::string();
+            copy.SetName(&TRecordNames::TextuerFile,
+                         textures.Count() > 0
+                             ? std::string(textures.Names(Random(textures.Count())))
+                             : std::string());
         }
         const bool calendarDrawn = Setting().SystemBool(sbCalendarDrawn);
         try {

@@ -4,24 +4,41 @@
 
 #include <X11/Xlib.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace muralto {
+
+namespace {
+constexpr int kDisplayAnswerMs = 3000;
+} // namespace
 
 bool X11DisplayReachable() {
     const std::string name = Environment("DISPLAY");
     if (name.empty())
         return false;
-    Display* display = XOpenDisplay(name.c_str());
-    if (!display)
-        return false;
-    XCloseDisplay(display);
-    return true;
+    // A server that takes the connection and never answers would keep the opening waiting
+    // for ever: it runs aside, and is left behind when it takes too long.
+    auto opened = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = opened->get_future();
+    std::thread([name, opened] {
+        Display* display = XOpenDisplay(name.c_str());
+        if (display)
+            XCloseDisplay(display);
+        opened->set_value(display != nullptr);
+    }).detach();
+    return answer.wait_for(std::chrono::milliseconds(kDisplayAnswerMs)) ==
+               std::future_status::ready &&
+           answer.get();
 }
 
 bool WaylandDisplayReachable() {
@@ -42,10 +59,21 @@ bool WaylandDisplayReachable() {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const bool connected =
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    // A socket that takes the connection is not yet a compositor: one that hangs would hang
+    // the toolkit's start. The display's "sync" request is answered by any compositor at
+    // once; no answer within a few seconds is no compositor.
+    constexpr uint32_t kDisplayObject = 1, kSyncRequest = 0, kCallbackObject = 2;
+    const uint32_t sync[3] = {kDisplayObject, (uint32_t(sizeof sync) << 16) | kSyncRequest,
+                              kCallbackObject};
+    bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    send(fd, sync, sizeof sync, MSG_NOSIGNAL) == ssize_t(sizeof sync);
+    if (answered) {
+        pollfd wait{fd, POLLIN, 0};
+        char reply[64];
+        answered = poll(&wait, 1, kDisplayAnswerMs) == 1 && recv(fd, reply, sizeof reply, 0) > 0;
+    }
     close(fd);
-    return connected;
+    return answered;
 }
 
 std::string Unreachable(const char* variable) {

@@ -189,7 +189,7 @@ TEST_F(BufWinTest, DeleteAndClearRemoveWhatTheyShould) {
     WallpaperBuffer().AddFilesEx(
         {home / "pics/a.bmp", home / "pics/b.bmp", home / "pics/c.bmp", home / "pics/d.bmp"}, 0,
         true, false, nullptr);
-    Record("a.bmp").EditNames().CalenderPattern = "Month";
+    Record("a.bmp").SetName(&TRecordNames::CalenderPattern, "Month");
     TBufForm1 window(services);
     QString asked;
     window.Confirm = [&](const QString& text) {
@@ -212,7 +212,7 @@ TEST_F(BufWinTest, DeleteAndClearRemoveWhatTheyShould) {
     window.SetCurrentTab(1);
     window.SelectNode(1, "カレンダー描画パターン/Month");
     EXPECT_EQ(window.View().Count(), 0); // a.bmp went with the delete
-    Record("c.bmp").EditNames().CalenderPattern = "Month";
+    Record("c.bmp").SetName(&TRecordNames::CalenderPattern, "Month");
     window.RefreshTab();
     window.ClearShownClick();
     EXPECT_EQ(WallpaperBuffer().Count(), 1);
@@ -229,8 +229,8 @@ TEST_F(BufWinTest, PropertyDialogsFollowTheirFilesAndWriteBack) {
     services.EffectFunctions = [] { return std::vector<std::string>{"Sepia", "Mirror"}; };
     Record("a.bmp").Data.Brightness = 50;
     Record("a.bmp").Data.EffectType = 1;
-    Record("a.bmp").EditNames().EffectPattern = "Mirror";
-    Record("a.bmp").EditNames().WaveFile = home / "gone.wav";
+    Record("a.bmp").SetName(&TRecordNames::EffectPattern, "Mirror");
+    Record("a.bmp").SetName(&TRecordNames::WaveFile, home / "gone.wav");
     TBufForm1 window(services);
     window.SelectRows({RowOf(window, "a.bmp")});
     window.PropertyClick();

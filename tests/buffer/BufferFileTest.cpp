@@ -250,8 +250,8 @@ TEST_F(BufferFileTest, NamesInAnotherEncodingAreKeptByteForByte) {
         WallpaperBuffer().AddFileEx(disk + name, 0, true, false);
         TDataInf& data = *WallpaperBuffer().Data(WallpaperBuffer().IndexOf(disk + name));
         data.Data.ShowStyle = 3;
-        data.EditNames().TextuerFile = texture;
-        data.EditNames().WaveFile = sound;
+        data.SetName(&TRecordNames::TextuerFile, texture);
+        data.SetName(&TRecordNames::WaveFile, sound);
     }
     WallpaperBuffer().CurrentFile = disk + names[2];
     SaveData();

@@ -23,8 +23,8 @@ TEST_F(DataInfTest, RecordWithEmptyNamesIsFiftyBytes) {
 
 TEST_F(DataInfTest, NamesSurviveARoundTrip) {
     TDataInf data(nullptr, InitialDataInfRec());
-    data.EditNames().AnnoDominiPattern = "日付";
-    data.EditNames().TextuerFile = "/tex/t.bmp";
+    data.SetName(&TRecordNames::AnnoDominiPattern, "日付");
+    data.SetName(&TRecordNames::TextuerFile, "/tex/t.bmp");
     data.Data.Brightness = -100;
     data.SetFlag(difTexRandom, true);
     data.SetFlag(9, true); // no such bit: ignored
@@ -39,6 +39,23 @@ TEST_F(DataInfTest, NamesSurviveARoundTrip) {
     EXPECT_EQ(back.Data.Brightness, -100);
     EXPECT_EQ(back.Data.Flags, 1 << difTexRandom);
     EXPECT_EQ(stream.Remaining(), 0u);
+}
+
+// Nearly every record of a large list has no names: emptying a name, as a change does for a
+// texture that is gone, must not give such a record a block of its own.
+TEST_F(DataInfTest, ARecordWithoutNamesKeepsNoBlockOfThem) {
+    const TRecordNames* none = &TDataInf().Names();
+    TDataInf data(nullptr, InitialDataInfRec());
+    data.SetName(&TRecordNames::TextuerFile, "");
+    EXPECT_EQ(&data.Names(), none);
+    data.SetName(&TRecordNames::WaveFile, "/snd/a.wav");
+    data.SetName(&TRecordNames::TextuerFile, "/tex/t.bmp");
+    data.SetName(&TRecordNames::WaveFile, "");
+    EXPECT_NE(&data.Names(), none);
+    data.SetName(&TRecordNames::TextuerFile, "");
+    EXPECT_EQ(&data.Names(), none);
+    SetAttributeName(data, "datepattern", "");
+    EXPECT_EQ(&data.Names(), none);
 }
 
 TEST_F(DataInfTest, DefaultDataModeTakesTheSettingsDefaults) {

@@ -99,7 +99,7 @@ TEST_F(InfoDlgTest, TheSoundTestPlaysTheFieldsFileAndStopsIt) {
     services.StopSounds = [&] { ++stops; };
     const std::string chime = home / "chime.wav";
     std::ofstream(chime) << "RIFF";
-    Record(0).EditNames().WaveFile = chime;
+    Record(0).SetName(&TRecordNames::WaveFile, chime);
     TFileInfoDlg dialog(services, paths[0]);
     auto* test = dialog.findChild<QToolButton*>("WaveTest");
     ASSERT_TRUE(test);

@@ -206,7 +206,7 @@ TEST_F(MWBufTest, StockMovesKeepEveryAttribute) {
     SetDefaultDataMode(true); // a move is not a registration
     const int index = buffer.AddFileEx(files[0], 2, true, false);
     TDataInf* data = buffer.Data(index);
-    data->EditNames().TextuerFile = "/tex/t.bmp";
+    data->SetName(&TRecordNames::TextuerFile, "/tex/t.bmp");
     data->Data.Contrast = -3;
     TDataInf* inStock = buffer.MoveToStock(files[0], data);
     EXPECT_EQ(buffer.Count(), 0);

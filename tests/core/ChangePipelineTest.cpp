@@ -114,7 +114,7 @@ TEST_F(ChangePipelineTest, ModesDecideDesktopAndSound) {
     const std::string path = Register("a.bmp");
     TDataInf& data = *WallpaperBuffer().Data(0);
     data.Data.PlaySound = 1;
-    data.EditNames().WaveFile = "/snd/chime.wav";
+    data.SetName(&TRecordNames::WaveFile, "/snd/chime.wav");
     Setting().SetSystemBool(sbPlaySound, true);
     Pipeline().WaitForSound = true; // "/S"
     const struct {
@@ -187,11 +187,11 @@ TEST_F(ChangePipelineTest, GuardedChangeWaitsForScreenSaverAndMaximisedWindows) 
 TEST_F(ChangePipelineTest, MissingTextureIsForgottenOnlyWhenItWasTheFilesOwn) {
     const std::string path = Register("a.bmp");
     TDataInf& data = *WallpaperBuffer().Data(0);
-    data.EditNames().TextuerFile = home / "no-such-texture.bmp";
+    data.SetName(&TRecordNames::TextuerFile, home / "no-such-texture.bmp");
     Pipeline().MakeWallpaper(path, cmRenderOnly);
     EXPECT_EQ(data.Names().TextuerFile, "");
 
-    data.EditNames().TextuerFile = home / "kept.bmp";
+    data.SetName(&TRecordNames::TextuerFile, home / "kept.bmp");
     data.SetFlag(difTexRandom, true);
     TextuerBuffer().Add(home / "vanishing.bmp"); // drawn from the list, then missing
     Pipeline().MakeWallpaper(path, cmRenderOnly);
@@ -202,7 +202,7 @@ TEST_F(ChangePipelineTest, DecorationAvailabilityFollowsRunTypes) {
     FakeList list({"Default Pattern", "Moon"});
     FakeList empty({});
     TDataInf data(nullptr, InitialDataInfRec());
-    data.EditNames().CalenderPattern = "Moon";
+    data.SetName(&TRecordNames::CalenderPattern, "Moon");
     TSetting& s = Setting();
     const struct {
         TDecorationList* list;
@@ -222,7 +222,7 @@ TEST_F(ChangePipelineTest, DecorationAvailabilityFollowsRunTypes) {
         EXPECT_EQ(Pipeline().DecorationAvailable(dkCalender, data), c.available)
             << int(c.type) << "/" << int(c.defaultType);
     }
-    data.EditNames().CalenderPattern = "Unknown";
+    data.SetName(&TRecordNames::CalenderPattern, "Unknown");
     data.Data.CalenderType = 1;
     Pipeline().Decorations[dkCalender] = &list;
     EXPECT_FALSE(Pipeline().DecorationAvailable(dkCalender, data));
@@ -236,7 +236,7 @@ TEST_F(ChangePipelineTest, DecorationsDrawInOrderAndSetTheCalendarFlag) {
         calendars({"C"}, &log, "calendar");
     Pipeline().Decorations = {&names, &dates, &calendars};
     data.Data.DrawFileNameType = 1;
-    data.EditNames().DrawFileNamePattern = "N";
+    data.SetName(&TRecordNames::DrawFileNamePattern, "N");
     data.Data.AnnoDominiType = 3; // the default: a named pattern, the file's name being empty
     Setting().DefaultAnnoDominiType = 1;
     Setting().DefaultAnnoDominiPattern = "D2";
@@ -272,7 +272,7 @@ TEST_F(ChangePipelineTest, EffectsRunOnceAtTheConfiguredPoint) {
         for (const auto& c : cases) {
             effects.runs.clear();
             data.Data.EffectType = c.type;
-            data.EditNames().EffectPattern = c.pattern;
+            data.SetName(&TRecordNames::EffectPattern, c.pattern);
             Setting().DefaultEffectType = c.defaultType;
             Pipeline().MakeWallpaper(path, cmRenderOnly);
             EXPECT_EQ(effects.runs, c.runs) << int(timing) << " " << int(c.type);

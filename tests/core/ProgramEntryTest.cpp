@@ -13,9 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace muralto {
@@ -150,6 +154,26 @@ TEST_F(SingleInstanceTest, MuraltoctlNextShowAndQuitReachTheRunningProgram) {
 // an abort inside the toolkit.
 TEST_F(SingleInstanceTest, ADisplayThatCannotBeOpenedIsSaid) {
     const std::string noCompositor = "WAYLAND_DISPLAY=" + home / "runtime/wayland-gone";
+    // Servers that take the connection and never answer: a Wayland socket, and an X display
+    // in the abstract namespace, where X clients look first.
+    const std::string muteSocket = home / "runtime/wayland-mute";
+    const std::string muteCompositor = "WAYLAND_DISPLAY=" + muteSocket;
+    const int muteX = 900 + getpid() % 90;
+    const std::string muteServer = "DISPLAY=:" + std::to_string(muteX);
+    const auto listen = [](const std::string& path, bool abstract) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + abstract, path.c_str(), path.size());
+        const socklen_t length =
+            socklen_t(offsetof(sockaddr_un, sun_path) + abstract + path.size());
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0) << path;
+        EXPECT_EQ(::listen(fd, 4), 0);
+        return fd;
+    };
+    std::filesystem::create_directories(home / "runtime");
+    const int muteFds[] = {listen(muteSocket, false),
+                           listen("/tmp/.X11-unix/X" + std::to_string(muteX), true)};
     const struct {
         const char* program;
         std::vector<std::string> args, env;
@@ -159,16 +183,24 @@ TEST_F(SingleInstanceTest, ADisplayThatCannotBeOpenedIsSaid) {
         {"muralto", {"/NS"}, {"DISPLAY=", noCompositor}, "no Wayland compositor"},
         {"muralto", {"/NS"}, {"DISPLAY=:987", noCompositor}, "DISPLAY=:987"},
         {"muraltoctl", {"desktop"}, {"DISPLAY=", noCompositor}, "no Wayland compositor"},
+        {"muraltoctl", {"desktop"}, {"DISPLAY=:987", "WAYLAND_DISPLAY="}, "DISPLAY=:987"},
+        {"muraltoctl", {"desktop"}, {"DISPLAY=:987", "QT_QPA_PLATFORM=xcb"}, "DISPLAY=:987"},
+        {"muralto", {"/NS"}, {"DISPLAY=", muteCompositor}, "no Wayland compositor"},
+        {"muraltoctl", {"desktop"}, {"DISPLAY=", muteCompositor}, "no Wayland compositor"},
+        {"muralto", {"/NS"}, {muteServer, "WAYLAND_DISPLAY="}, muteServer.c_str()},
+        {"muraltoctl", {"desktop"}, {muteServer, "WAYLAND_DISPLAY="}, muteServer.c_str()},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> env = c.env;
-        env.push_back("QT_QPA_PLATFORM=");
+        std::vector<std::string> env = {"QT_QPA_PLATFORM="};
+        env.insert(env.end(), c.env.begin(), c.env.end());
         const auto r = test::RunProgram(c.program, c.args, env);
         EXPECT_EQ(r.status, 1) << c.program << " " << c.env[0] << " " << c.env[1] << ": " << r.err;
         EXPECT_NE(r.err.find("no display could be opened"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    for (int fd : muteFds)
+        close(fd);
     EXPECT_FALSE(InstanceMarker().Exists());
 }
 

@@ -521,7 +521,7 @@ TEST_F(MainFormTest, TheSoundListPlaysInOrderAndEndsWithItsOwner) {
 TEST_F(MainFormTest, ThePropertiesPreviewIsTheWallpaperTheFileWouldMake) {
     TDataInf& data = *WallpaperBuffer().Data(0);
     data.Data.ShowStyle = 1; // tiled
-    data.EditNames().TextuerFile = home / "gone.bmp";
+    data.SetName(&TRecordNames::TextuerFile, home / "gone.bmp");
     Setting().SetSystemBool(sbCalendarDrawn, true);
     const TWallpaperPreview preview = RegistrationServices().PreviewWallpaper(picture, data);
     ASSERT_FALSE(preview.wallpaper.isNull());

@@ -168,8 +168,9 @@ const std::vector<Command> kCommands = {
      "answer within 45 s; when none runs, make the change here and print the picture's path",
      PICTURE(Next)},
     {"quit", "",
-     "ask the running Muralto to save and end, and wait until it has ended (at most 10 s); "
-     "an error when none runs or it still runs then",
+     "ask the running Muralto to save and end, and wait until it has ended (at most 45 s "
+     "for its answer, then 10 s for its end); an error when none runs, it does not answer or "
+     "it still runs then",
      PICTURE(Quit)},
     {"show", "", "bring the running Muralto's tool bar to the front; an error when none runs",
      PICTURE(Show)},

@@ -19,12 +19,19 @@ extern "C" __attribute__((visibility("default"))) int MuraltoctlPictures(int arg
     // Text drawing wants the graphical application with its fonts; no window is shown, so
     // no display is needed. Only a Wayland compositor can tell its screens to a client of
     // its own: "desktop" asks it there.
-    const bool askCompositor = !args.empty() && args[0] == "desktop" &&
-                               !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+    const bool forDesktop = !args.empty() && args[0] == "desktop";
+    const bool askCompositor = forDesktop && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                                qEnvironmentVariableIsEmpty("DISPLAY");
-    if (askCompositor && !muralto::WaylandDisplayReachable()) {
-        std::fprintf(stderr, "muraltoctl: no display could be opened: %s\n",
-                     muralto::Unreachable("WAYLAND_DISPLAY").c_str());
+    std::string unreachable;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        unreachable = muralto::PrepareDisplayPlatform(); // the platform a user chose
+    else if (askCompositor && !muralto::WaylandDisplayReachable())
+        unreachable = muralto::Unreachable("WAYLAND_DISPLAY");
+    else if (forDesktop && !qEnvironmentVariableIsEmpty("DISPLAY") &&
+             !muralto::X11DisplayReachable())
+        unreachable = muralto::Unreachable("DISPLAY"); // the X back-end asks the server itself
+    if (!unreachable.empty()) {
+        std::fprintf(stderr, "muraltoctl: no display could be opened: %s\n", unreachable.c_str());
         return 1;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
