@@ -100,6 +100,12 @@ write('second-after-delay.gif', gif(4, 3, control(delay=100), image(0, 0, 4, 3, 
 # second's transparent pixels show the background, white once laid on white.
 write('disposed-background.gif', gif(4, 3, control(disposal=2), image(0, 0, 4, 3, [1] * 12),
                                      control(transparent=7), image(1, 1, 2, 2, [5, 7, 5, 7])))
+# An animation whose frames have no delay, each an opaque image over the whole screen: the
+# first frame is the first image, as every viewer starts it.
+write('frames-without-delay.gif', gif(4, 3, image(0, 0, 4, 3, [1] * 12),
+                                      image(0, 0, 4, 3, [2] * 12), image(0, 0, 4, 3, [3] * 12)))
+
+
 def noise(count, seed):
     """Indexes of the eight colours, irregular enough to fill the LZW table, with runs."""
     out, state = [], seed

@@ -63,6 +63,8 @@ TEST_F(IfGifTest, TheFirstFrameIsEveryImageBeforeTheFirstDelay) {
         {"second-after-delay.gif", 4, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
         // The first image cleared to the background before the second is laid on.
         {"disposed-background.gif", 4, 3, {W, W, W, W, W, 5, W, W, W, 5, W, W}},
+        // Opaque images over the whole screen without delays: frames of an animation.
+        {"frames-without-delay.gif", 4, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         const BitmapPtr b = Load(test::Fixture(std::string("sources/") + c.name));

@@ -104,6 +104,13 @@ bool ScanFirstFrame(const char* data, size_t size, std::vector<ImageRecord>& ima
             next = Next::broken;
             break;
         }
+        // An opaque image over the whole screen hides everything before it: it is the next
+        // frame of an animation without delays, not a part of the first.
+        const bool hidesAll =
+            image.left <= 0 && image.top <= 0 && image.left + image.width >= gif->SWidth &&
+            image.top + image.height >= gif->SHeight && image.transparent == NO_TRANSPARENT_COLOR;
+        if (!images.empty() && hidesAll)
+            break;
         images.push_back(image);
         if (image.delay > 0)
             break;
