@@ -42,6 +42,22 @@ void TComponentWriter::WriteIdent(std::string_view name) {
     WriteShortString(name);
 }
 
+void TComponentWriter::WriteInteger(int32_t value) {
+    if (value >= -128 && value <= 127) {
+        WriteTag(TValueTag::Int8);
+        const auto byte = uint8_t(int8_t(value));
+        stream_.Write(&byte, 1);
+    } else if (value >= -32768 && value <= 32767) {
+        WriteTag(TValueTag::Int16);
+        const auto v = uint16_t(int16_t(value));
+        const uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
+        stream_.Write(bytes, 2);
+    } else {
+        WriteTag(TValueTag::Int32);
+        stream_.WriteInt32(value);
+    }
+}
+
 void TComponentReader::Fail(const std::string& what) const {
     throw EStreamFormat("the component stream is damaged at byte " +
                         std::to_string(stream_.Position()) + ": " + what);
@@ -101,6 +117,21 @@ std::string TComponentReader::ReadString(const char* what) {
         Fail(std::string(what) + " claims " + std::to_string(length) + " bytes, " +
              std::to_string(stream_.Remaining()) + " are left");
     return std::string(stream_.ReadView(length));
+}
+
+int32_t TComponentReader::ReadInteger(const char* what) {
+    const uint8_t tag = ReadByte(what);
+    if (tag == uint8_t(TValueTag::Int8))
+        return int8_t(ReadByte(what));
+    if (tag == uint8_t(TValueTag::Int16)) {
+        const uint8_t low = ReadByte(what);
+        return int16_t(uint16_t(low | (ReadByte(what) << 8)));
+    }
+    if (tag != uint8_t(TValueTag::Int32))
+        Fail(std::string(what) + " should be an integer (tag 0x02, 0x03 or 0x04), not " + Hex(tag));
+    if (stream_.Remaining() < 4)
+        Fail(std::string("it ends in ") + what);
+    return stream_.ReadInt32();
 }
 
 std::string TComponentReader::ReadIdent(const char* what) {

@@ -450,35 +450,26 @@ boolean FillInput(j_decompress_ptr info) {
     return TRUE;
 }
 
-// Compresses at quality 100 into the channel; on an error the channel is closed.
-void Compress(const MTBitmap* bitmap, Channel& channel) {
+// Compresses a 24-bit bitmap into the destination at the quality; false after an error of
+// the codec (the destination has then had no term call).
+bool CompressTo(const MTBitmap* bitmap, int quality, jpeg_destination_mgr* destination) {
     ErrorManager error{};
     jpeg_compress_struct out{};
     out.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = ErrorExit;
     error.pub.emit_message = Silence;
-    ChannelDestination destination{};
-    destination.channel = &channel;
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&out);
-        {
-            std::lock_guard<std::mutex> lock(channel.mutex);
-            channel.failed = channel.done = true;
-        }
-        channel.ready.notify_one();
-        return;
+        return false;
     }
     jpeg_create_compress(&out);
-    destination.pub.init_destination = InitDestination;
-    destination.pub.empty_output_buffer = EmptyOutput;
-    destination.pub.term_destination = TermDestination;
-    out.dest = &destination.pub;
+    out.dest = destination;
     out.image_width = unsigned(mtgdi_width(bitmap));
     out.image_height = unsigned(mtgdi_height(bitmap));
     out.input_components = 3;
     out.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&out);
-    jpeg_set_quality(&out, 100, TRUE);
+    jpeg_set_quality(&out, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
     jpeg_start_compress(&out, TRUE);
     while (out.next_scanline < out.image_height) {
         JSAMPROW row = const_cast<uint8_t*>(mtgdi_scanline_const(bitmap, int(out.next_scanline)));
@@ -486,6 +477,52 @@ void Compress(const MTBitmap* bitmap, Channel& channel) {
     }
     jpeg_finish_compress(&out);
     jpeg_destroy_compress(&out);
+    return true;
+}
+
+// Compresses at quality 100 into the channel; on an error the channel is closed.
+void Compress(const MTBitmap* bitmap, Channel& channel) {
+    ChannelDestination destination{};
+    destination.channel = &channel;
+    destination.pub.init_destination = InitDestination;
+    destination.pub.empty_output_buffer = EmptyOutput;
+    destination.pub.term_destination = TermDestination;
+    if (CompressTo(bitmap, 100, &destination.pub))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(channel.mutex);
+        channel.failed = channel.done = true;
+    }
+    channel.ready.notify_one();
+}
+
+// The compressed bytes gathered in a string.
+struct StringDestination {
+    jpeg_destination_mgr pub;
+    std::string* bytes;
+    size_t used;
+};
+
+void InitString(j_compress_ptr info) {
+    auto* d = reinterpret_cast<StringDestination*>(info->dest);
+    d->bytes->resize(kChunk);
+    d->used = 0;
+    d->pub.next_output_byte = reinterpret_cast<JOCTET*>(d->bytes->data());
+    d->pub.free_in_buffer = kChunk;
+}
+
+boolean GrowString(j_compress_ptr info) {
+    auto* d = reinterpret_cast<StringDestination*>(info->dest);
+    d->used = d->bytes->size();
+    d->bytes->resize(d->used * 2);
+    d->pub.next_output_byte = reinterpret_cast<JOCTET*>(d->bytes->data() + d->used);
+    d->pub.free_in_buffer = d->bytes->size() - d->used;
+    return TRUE;
+}
+
+void TermString(j_compress_ptr info) {
+    auto* d = reinterpret_cast<StringDestination*>(info->dest);
+    d->bytes->resize(d->bytes->size() - d->pub.free_in_buffer);
 }
 
 } // namespace
@@ -540,6 +577,25 @@ BitmapPtr ReduceTo236Colours(const MTBitmap* bitmap) {
         return nullptr;
     }
     return BitmapPtr(raw);
+}
+
+std::string EncodeJpeg(const MTBitmap* bitmap, int quality) {
+    if (!bitmap)
+        return {};
+    BitmapPtr converted;
+    if (mtgdi_format(bitmap) != MT_PF24) {
+        converted = Converted(bitmap, MT_PF24);
+        bitmap = converted.get();
+    }
+    std::string bytes;
+    StringDestination destination{};
+    destination.bytes = &bytes;
+    destination.pub.init_destination = InitString;
+    destination.pub.empty_output_buffer = GrowString;
+    destination.pub.term_destination = TermString;
+    if (!CompressTo(bitmap, quality, &destination.pub))
+        return {};
+    return bytes;
 }
 
 } // namespace muralto
