@@ -11,6 +11,7 @@
 #include "compose/JpegCodec.h"
 #include "platform/Services.h"
 #include "platform/mtgdi/Bitmap.h"
+#include "sources/ImageCache.h"
 #include "sources/PluginPictures.h"
 
 #include <unistd.h>
@@ -129,6 +130,27 @@ int FuzzCompiledScript(const uint8_t* data, size_t size) {
     }
     TMemoryStream written;
     script.SaveCompiled(written);
+    return 0;
+}
+
+int FuzzThumbIndex(const uint8_t* data, size_t size) {
+    TMemoryStream stream(std::string(reinterpret_cast<const char*>(data), size));
+    TImageRWCompo compo;
+    try {
+        compo.LoadFromStream(stream);
+    } catch (const EStreamFormat&) {
+        return 0;
+    }
+    // What was read is written back the same way every time.
+    TMemoryStream written;
+    compo.SaveToStream(written);
+    written.Seek(0);
+    TImageRWCompo again;
+    again.LoadFromStream(written);
+    TMemoryStream rewritten;
+    again.SaveToStream(rewritten);
+    if (rewritten.Bytes() != written.Bytes())
+        std::abort();
     return 0;
 }
 

@@ -12,6 +12,8 @@ int FuzzJpegFile(const uint8_t* data, size_t size);
 int FuzzIconFile(const uint8_t* data, size_t size);
 // Reads the bytes as a compiled start-up script, and writes what was read back.
 int FuzzCompiledScript(const uint8_t* data, size_t size);
+// Reads the bytes as a thumbnail index file, and writes what was read back.
+int FuzzThumbIndex(const uint8_t* data, size_t size);
 // Reads through one of our picture-loader plug-ins (FUZZ_PLUGIN names its file), as the
 // host does, 128-byte-prefix retry included.
 int FuzzPlugin(const uint8_t* data, size_t size);
