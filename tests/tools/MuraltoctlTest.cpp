@@ -2,10 +2,12 @@
 
 #include "platform/mtgdi/Bitmap.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include <filesystem>
 #include <set>
@@ -344,6 +346,51 @@ TEST_F(MuraltoctlTest, LoadReduceAndRenderForAVirtualDesktop) {
     mtgdi_free(w);
     EXPECT_EQ(Ctl({"render", photo, "-o", home / "w2.bmp", "--screen", "big"}).status, 1);
     EXPECT_EQ(Ctl({"buffer", "set", photo, "show=9"}).status, 1);
+}
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
+    return text;
+}
+
+// The catalogue's cache: stored only with CacheThumbnails on, kept pictures reused, gone
+// ones purged; "thumb" fits one picture into a square.
+TEST_F(MuraltoctlTest, ThumbsBuildListPurgeAndThumb) {
+    const std::string wide = Picture("pics/wide.bmp"), tall = home / "pics/tall.bmp";
+    test::WriteBitmap(tall, 30, 90, 0x102030);
+    test::WriteFile(home / "pics/bad.bmp", "BMnot really");
+    const std::string index = home / "Data/Default/Previews.clo";
+    EXPECT_EQ(Ctl({"thumbs", "build", home / "pics"}).out, "0 made, 0 cached, 1 unreadable\n");
+    EXPECT_FALSE(std::filesystem::exists(index));
+
+    ASSERT_EQ(Ctl({"settings", "set", "SystemBools", "01,04,08,00"}).status, 0);
+    const auto built = Ctl({"thumbs", "build", home / "pics", "--size", "40x40"});
+    EXPECT_EQ(built.out, "2 made, 0 cached, 1 unreadable\n") << built.err;
+    EXPECT_NE(built.err.find("thumbs: 3/3"), std::string::npos);
+    const std::string folder = home / "Data/Default/";
+    EXPECT_EQ(Ctl({"thumbs", "list"}).out, tall + "\t" + folder + "Previews$00000001.jp_\t" +
+                                               Today() + "\t30x90\n" + wide + "\t" + folder +
+                                               "Previews$00000002.jp_\t" + Today() + "\t8x6\n");
+    EXPECT_EQ(Ctl({"thumbs", "build", "--buffer", "--size", "40x40"}).out,
+              "0 made, 0 cached, 0 unreadable\n");
+    EXPECT_EQ(Ctl({"thumbs", "build", home / "pics", "--size", "40x40"}).out,
+              "0 made, 2 cached, 1 unreadable\n");
+    std::filesystem::remove(wide);
+    EXPECT_EQ(Ctl({"thumbs", "purge"}).out, "1 removed\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "Previews$00000002.jp_"));
+    EXPECT_EQ(Ctl({"thumbs", "list"}).out.find(wide), std::string::npos);
+
+    ASSERT_EQ(Ctl({"thumb", tall, "-o", home / "t.png", "--size", "45"}).status, 0);
+    const QImage thumb(QString::fromStdString(home / "t.png"));
+    EXPECT_EQ(thumb.size(), QSize(15, 45));
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"thumb", home / "nope.bmp", "-o", home / "t.png"},
+          {"thumb", tall, "-o", home / "t.png", "--size", "0"},
+          {"thumbs", "build", "--size", "64"},
+          {"thumbs", "build", "--buffer", home / "pics"}})
+        EXPECT_EQ(Ctl(wrong).status, 1) << wrong[1];
 }
 
 TEST_F(MuraltoctlTest, LoadThroughOneChosenPlugin) {

@@ -12,6 +12,7 @@
 #include "EffectCommands.h"
 #include "PictureCommands.h"
 #include "ScriptCommands.h"
+#include "ThumbCommands.h"
 // The module runs the picture commands itself.
 #define PICTURE(run) &run
 #else
@@ -75,6 +76,25 @@ const std::vector<Command> kCommands = {
      "the loaded picture-loader plug-ins: PATH, VERSION, DESCRIPTION and PATTERNS (FORMAT), "
      "tab-separated",
      PICTURE(Plugins)},
+    {"thumbs build", "[--buffer | FOLDER] [--size WxH]",
+     "make the catalogue's thumbnails (\"Previews.clo\" in the group's data folder) of the "
+     "registered pictures (--buffer, the default) or of a folder's pictures, fitted into "
+     "WxH (default IconWidth x IconHeight) on white; pictures already cached are kept; "
+     "progress on standard error; prints \"N made, N cached, N unreadable\"; nothing is "
+     "stored while SystemBools CacheThumbnails is off",
+     PICTURE(ThumbsBuild)},
+    {"thumbs list", "",
+     "the catalogue's cached thumbnails, one per line: SOURCE, THUMBNAIL FILE, the DATE it was "
+     "stored (YYYY-MM-DD) and the source's WIDTHxHEIGHT (empty when not known), tab-separated",
+     PICTURE(ThumbsList)},
+    {"thumbs purge", "",
+     "drop the catalogue's thumbnails whose picture is gone or that are older than VCache "
+     "days; prints \"N removed\"",
+     PICTURE(ThumbsPurge)},
+    {"thumb", "PICTURE -o OUT.png [--size N]",
+     "one thumbnail of a picture, fitted into N x N pixels (default 131) with its aspect kept, "
+     "written as a PNG (or a bitmap); nothing is cached",
+     PICTURE(Thumb)},
     {"settings get", "NAME", "print one setting of the group by its registry name", &SettingsGet},
     {"settings set", "NAME VALUE",
      "change one setting of the group (VALUE as settings list "
@@ -194,7 +214,8 @@ std::string HelpText() {
            "of the program folder (or $MURALTO_HOME) and the settings database\n"
            "($MURALTO_REGISTRY, or $XDG_CONFIG_HOME/muralto/registry.db). --at \"YYYY-MM-DD\n"
            "HH:MM:SS\" (also anywhere) draws dates and calendars for that moment instead of now.\n"
-           "load, reduce, desktop and set-wallpaper use no group's data and refuse --group.\n"
+           "load, reduce, thumb, desktop and set-wallpaper use no group's data and refuse\n"
+           "--group.\n"
            "\ncommands:\n"
            "  --version\n      print the version\n"
            "  --help\n      print this text\n"
@@ -303,7 +324,7 @@ int Run(const Arguments& given) {
     }
     // These act on a file or the desktop alone, never on a group's data: a group named
     // for them would be silently ignored.
-    static const char* const groupless[] = {"load", "reduce", "desktop", "set-wallpaper"};
+    static const char* const groupless[] = {"load", "reduce", "desktop", "set-wallpaper", "thumb"};
     if (!ChosenGroup().empty() &&
         std::any_of(std::begin(groupless), std::end(groupless),
                     [&](const char* w) { return c->words == std::string(w); }))
