@@ -73,8 +73,9 @@ wait_end 5 "SIGTERM in a dialog"
 start /NS
 wait_ready
 ctl quit || fail "quit failed"
-kill -0 $program 2>/dev/null && [ "$(awk '{print $3}' /proc/$program/stat 2>/dev/null)" != Z ] &&
-  fail "quit returned while the program still ran"
+# Read once: the shell may reap the ended program between two looks, and then it is gone.
+state=$(awk '{print $3}' /proc/$program/stat 2>/dev/null)
+[ -n "$state" ] && [ "$state" != Z ] && fail "quit returned while the program still ran"
 wait $program || fail "quit: status $?"
 out=$(ctl quit 2>&1) && fail "quit without a program said: $out"
 
