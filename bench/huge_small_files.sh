@@ -2,8 +2,8 @@
 # Small files that declare huge pictures, made the 1920x1080 wallpaper by the whole
 # `muraltoctl render`: the run-length bitmaps of about a kilobyte declaring 16384 x 16384
 # pixels (RLE8 and RLE4, from the tests' fixtures) and the 35-byte GIF of a 16384-pixel
-# screen around one pixel. For "Resize / Center" and for "Center" (where the whole picture
-# is what the change needs) it prints the mean time of 5 runs and the peak memory, next to
+# screen around one pixel. For "Resize / Center" and for "Center" (where only the part the
+# screen shows is kept while the picture decodes) it prints the mean time of 5 runs and the peak memory, next to
 # the process's own floor (a 64x64 JPEG rendered the same way).
 source "$(dirname "$0")/common.sh"
 export MURALTO_HOME=$work/home MURALTO_REGISTRY=$work/registry.db

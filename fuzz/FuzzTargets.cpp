@@ -11,7 +11,7 @@
 #include "compose/JpegCodec.h"
 #include "platform/Services.h"
 #include "platform/mtgdi/Bitmap.h"
-#include "sources/ImageCache.h"
+#include "sources/ImgCache.h"
 #include "sources/PluginPictures.h"
 
 #include <unistd.h>

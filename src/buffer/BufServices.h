@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,20 @@ namespace muralto {
 struct TWallpaperPreview {
     QImage wallpaper; // null when the picture cannot be read
     QSize picture;
+};
+
+// A window's thumbnails: one file asked for at a time, the newest request wins, and the
+// answer comes back on the window's thread, never blocking it.
+class TThumbnailRequests {
+public:
+    // The answer's status: ready, the picture could not be read, the file does not exist.
+    enum Status { tsReady = 0, tsUnreadable = 1, tsMissing = 2 };
+    static constexpr int kBox = 131;
+    virtual ~TThumbnailRequests() = default;
+    virtual void Request(const std::string& fileName) = 0;
+    // The answer: the thumbnail (null unless ready) and the picture's height * 65536 +
+    // width (0 when not known).
+    std::function<void(int status, const QImage& thumbnail, uint32_t size)> Ready;
 };
 
 struct TBufFormServices {
@@ -37,6 +52,8 @@ struct TBufFormServices {
     // The transparent-colour picker on a file's picture: true and the colour when chosen;
     // raises with its message when the file cannot be shown.
     std::function<bool(const std::string&, uint32_t&)> PickTransparentColour;
+    // A window's thumbnail requests, on the shared 131 x 131 cache; null: no thumbnails.
+    std::function<std::unique_ptr<TThumbnailRequests>()> MakeThumbnails;
     // "/FME": pictures added or dropped that are in the stock stay there; without it they
     // come back to the list (the folder scans do the opposite).
     bool KeepStocked = false;

@@ -19,13 +19,11 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QShortcut>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -500,30 +498,26 @@ void TBufForm1::FocusChanged(int row, bool now) {
         return;
     lastThumbnail_ = path;
     ui_->SizeLabel1->setText("作成中");
-    QPointer<TBufForm1> self(this);
-    const QString file = QString::fromStdString(path);
-    QThreadPool::globalInstance()->start([self, file] {
-        QImageReader reader(file);
-        const QSize full = reader.size();
-        if (full.isValid())
-            reader.setScaledSize(full.scaled(131, 131, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, file, full, image] {
-                if (!self || QString::fromStdString(self->lastThumbnail_) != file)
-                    return;
-                if (image.isNull()) {
-                    self->ui_->Thumbnail1->clear();
-                    self->ui_->SizeLabel1->clear();
-                    return;
-                }
-                self->ui_->Thumbnail1->setPixmap(QPixmap::fromImage(image));
-                self->ui_->SizeLabel1->setText(
-                    QString::asprintf("%d x %d", full.width(), full.height()));
-            },
-            Qt::QueuedConnection);
-    });
+    RequestThumbnail(path);
+}
+
+void TBufForm1::RequestThumbnail(const std::string& path) {
+    if (!thumbnails_) {
+        if (!services_.MakeThumbnails)
+            return;
+        thumbnails_ = services_.MakeThumbnails();
+        thumbnails_->Ready = [this](int status, const QImage& thumbnail, uint32_t size) {
+            if (status != TThumbnailRequests::tsReady) {
+                ui_->Thumbnail1->clear();
+                ui_->SizeLabel1->clear();
+                return;
+            }
+            ui_->Thumbnail1->setPixmap(QPixmap::fromImage(thumbnail));
+            ui_->SizeLabel1->setText(
+                QString::asprintf("%d x %d", int(size & 0xFFFF), int(size >> 16)));
+        };
+    }
+    thumbnails_->Request(path);
 }
 
 void TBufForm1::RefreshStatistics() {

@@ -145,6 +145,9 @@ private:
     std::vector<TBufViewModel*> models_;
     bool playing_ = false;
     std::string lastThumbnail_;
+    // Made when the first thumbnail is asked for.
+    std::unique_ptr<TThumbnailRequests> thumbnails_;
+    void RequestThumbnail(const std::string& path);
     std::vector<QPointer<TFileInfoDlg>> dialogs_;
     QPointer<TFindForm1> finder_;
     void ShowProperties(const std::string& path, bool active);

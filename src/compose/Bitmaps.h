@@ -24,6 +24,10 @@ constexpr TColor RgbToColor(uint32_t rgb) {
 // The desktop colour where a file names no background colour.
 constexpr TColor kDesktopColour = 0x00A56E3A;
 
+struct TPictureRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // What a reader is told about the job: the size the picture will be shrunk into, when
 // nothing needs it larger before (a reader may then decode smaller, never below it).
 struct TLoadHint {
@@ -32,6 +36,10 @@ struct TLoadHint {
     // it while decoding (false: it will not be scaled).
     std::function<bool(int width, int height, int& toWidth, int& toHeight)> fit;
     int quality = 1;
+    // The part of a picture of a given size that its job will show, when the rest will
+    // never be seen (false: all of it). Asked only of a picture that is not scaled; a
+    // reader that cannot leave rows out delivers it whole.
+    std::function<bool(int width, int height, TPictureRect& keep)> crop;
 };
 
 // One row of the picture format registry.

@@ -97,6 +97,8 @@ int ReadRleRows(const MTRleRows& rle, const TLoadHint& hint, BitmapPtr& bitmap, 
     if (k == 1) { // row for row; the colour of a row no code reaches is kept for the next
         std::vector<uint8_t> blankRow;
         for (int y = 0; y < h; ++y) {
+            if (!rows.Wanted(y))
+                continue;
             uint8_t* dst = rows.Row(y);
             if (!dst) {
                 why = "out of memory";
@@ -220,6 +222,11 @@ int ReadBmpFile(const std::string& path, const TLoadHint& hint, BitmapPtr& bitma
     const size_t rowBytes = size_t(layout.width) * 3;
     for (int top = 0; top < layout.height; top += band) {
         const int count = std::min(band, layout.height - top);
+        bool wanted = false; // a band of rows a crop leaves out is not read
+        for (int i = 0; i < count && !wanted; ++i)
+            wanted = rows.Wanted(top + i);
+        if (!wanted)
+            continue;
         const int first = layout.bottomUp ? layout.height - top - count : top; // in the file
         if (!ReadAt(fd, buffer.data(), size_t(count) * layout.stride,
                     off_t(layout.offset) + off_t(first) * off_t(layout.stride))) {
@@ -228,6 +235,8 @@ int ReadBmpFile(const std::string& path, const TLoadHint& hint, BitmapPtr& bitma
             return MT_ERR_DAMAGED;
         }
         for (int i = 0; i < count; ++i) {
+            if (!rows.Wanted(top + i))
+                continue;
             const int inBand = layout.bottomUp ? count - 1 - i : i;
             std::memcpy(rows.Row(top + i), buffer.data() + size_t(inBand) * layout.stride,
                         rowBytes);

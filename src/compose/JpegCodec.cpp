@@ -269,6 +269,10 @@ int Decode(int orientation, const std::function<void(j_decompress_ptr)>& use, co
            BitmapPtr& bitmap, std::string& why) {
     // A picture stored on its side is scaled before it is turned: to the turned size.
     TLoadHint turned = hint;
+    // A crop names the turned picture's pixels: a turned one is decoded whole.
+    const bool upright = orientation <= 1;
+    if (!upright)
+        turned.crop = nullptr;
     if (orientation >= 5 && hint.fit)
         turned.fit = [&hint](int w, int h, int& toWidth, int& toHeight) {
             return hint.fit(h, w, toHeight, toWidth);
@@ -300,7 +304,7 @@ int Decode(int orientation, const std::function<void(j_decompress_ptr)>& use, co
     }
     const bool inkColours = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = inkColours ? JCS_CMYK : JCS_EXT_BGR;
-    rows = new TScaledRows(orientation >= 5 ? turned : hint);
+    rows = new TScaledRows(upright ? hint : turned);
     int wishWidth = 0, wishHeight = 0;
     rows->Wish(int(info.image_width), int(info.image_height), wishWidth, wishHeight);
     info.scale_num = ScaleNumerator(info.image_width, info.image_height, wishWidth, wishHeight);
@@ -320,7 +324,15 @@ int Decode(int orientation, const std::function<void(j_decompress_ptr)>& use, co
     if (inkColours)
         cmyk = new std::vector<uint8_t>(size_t(info.output_width) * 4);
     while (info.output_scanline < info.output_height) {
-        uint8_t* row = rows->Row(int(info.output_scanline));
+        const auto y = int(info.output_scanline);
+        if (!rows->Wanted(y)) { // rows a crop leaves out are skipped, not handed over
+            int n = 1;
+            while (y + n < int(info.output_height) && !rows->Wanted(y + n))
+                ++n;
+            jpeg_skip_scanlines(&info, JDIMENSION(n));
+            continue;
+        }
+        uint8_t* row = rows->Row(y);
         JSAMPROW target = inkColours ? cmyk->data() : row;
         jpeg_read_scanlines(&info, &target, 1);
         if (inkColours) {

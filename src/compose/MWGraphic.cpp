@@ -1,10 +1,8 @@
 #include "MWGraphic.h"
 
-#include "BmpRows.h"
-#include "IconReader.h"
 #include "JpegCodec.h"
 #include "LayList.h"
-#include "PictureFormats.h"
+#include "PictureReader.h"
 #include "Resize32.h"
 #include "base/Errors.h"
 #include "platform/Files.h"
@@ -24,130 +22,9 @@
 
 namespace muralto {
 
-namespace {
-const size_t kBuiltInFormats = 5;
-
-bool IsBmp(const uint8_t* head, size_t size) {
-    return size >= 2 && head[0] == 'B' && head[1] == 'M';
-}
-
-bool IsIcon(const uint8_t* head, size_t size) {
-    return size >= 4 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) &&
-           head[3] == 0;
-}
-
-bool IsJpeg(const uint8_t* head, size_t size) {
-    return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
-}
-
-std::vector<TPictureFormat>& FormatTable() {
-    const auto& named = kBuiltInPictureExtensions;
-    static_assert(std::size(kBuiltInPictureExtensions) == kBuiltInFormats);
-    static std::vector<TPictureFormat> formats = {
-        {named[0], &ReadBmpFile, &IsBmp}, {named[1], &ReadIcon, &IsIcon},
-        {named[2], &ReadIcon, &IsIcon},   {named[3], &ReadJpeg, &IsJpeg},
-        {named[4], &ReadJpeg, &IsJpeg},
-    };
-    return formats;
-}
-
-void (*formatSource)() = nullptr;
-
-// The plug-ins' formats, registered now when their load was put off.
-void LoadPendingFormats() {
-    if (formatSource)
-        std::exchange(formatSource, nullptr)();
-}
-
-const TPictureFormat* NamedFormat(const std::string& extension) {
-    for (const TPictureFormat& format : FormatTable())
-        if (UpperAscii(format.extension) == extension)
-            return &format;
-    return nullptr;
-}
-
-// The reader for a file: its extension's, unless the file's first bytes say it is another
-// built-in format (a JPEG saved as ".bmp"); null when no format has the extension.
-const TPictureFormat* ReaderFor(const std::string& fileName) {
-    const std::string extension = UpperAscii(ExtensionOf(fileName));
-    const TPictureFormat* named = NamedFormat(extension);
-    if (!named) { // the plug-ins, when the first picture needs them
-        LoadPendingFormats();
-        named = NamedFormat(extension);
-    }
-    if (!named || !named->sniff)
-        return named;
-    const std::string head = ReadFileHead(fileName, 16);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(head.data());
-    if (named->sniff(bytes, head.size()))
-        return named;
-    for (size_t i = 0; i < kBuiltInFormats; ++i)
-        if (FormatTable()[i].sniff(bytes, head.size()))
-            return &FormatTable()[i];
-    return named;
-}
-} // namespace
-
-const std::vector<TPictureFormat>& TGraphicServer::Formats() {
-    return FormatTable();
-}
-
-void TGraphicServer::RegisterPictureFormat(const std::string& extension,
-                                           const TPictureFormat& format) {
-    const std::string lower = LowerAscii(extension);
-    for (const TPictureFormat& f : FormatTable())
-        if (f.extension == lower)
-            return;
-    FormatTable().push_back({lower, format.read});
-}
-
-void TGraphicServer::LoadFormatsWhenNeeded(void (*load)()) {
-    formatSource = load;
-}
-
-void TGraphicServer::UnregisterPluginFormats() {
-    FormatTable().resize(kBuiltInFormats);
-}
-
 uint8_t TGraphicServer::LoadPicture(const std::string& fileName, BitmapPtr& bitmap,
                                     const TLoadHint& hint) const {
-    lastError_.clear();
-    if (!FileExists(fileName))
-        return lrMissing;
-    // Every reader takes the whole file into memory: one larger than the largest picture
-    // allowed (16384 x 16384 at 32 bits) is refused before it is read.
-    const FileStamp stamp = StampOf(fileName);
-    if (stamp.size > kMaxPictureFileBytes) {
-        lastError_ = "the file is " + std::to_string(stamp.size >> 20) + " MiB (pictures up to " +
-                     std::to_string(kMaxPictureFileBytes >> 20) + " MiB are read)";
-        return lrUnreadable;
-    }
-    if (const TPictureFormat* reader = ReaderFor(fileName)) {
-        const TPictureFormat& format = *reader;
-        try {
-            BitmapPtr loaded;
-            if (format.read(fileName, hint, loaded, lastError_) != MT_OK || !loaded) {
-                if (lastError_.empty())
-                    lastError_ = "the picture could not be decoded";
-                return lrUnreadable;
-            }
-            // A picture without pixels is no picture.
-            if (mtgdi_width(loaded.get()) < 1 || mtgdi_height(loaded.get()) < 1) {
-                lastError_ = "the picture has no pixels";
-                return lrUnreadable;
-            }
-            bitmap = std::move(loaded);
-            return lrLoaded;
-        } catch (const std::bad_alloc&) {
-            lastError_ = "out of memory";
-            return lrUnreadable;
-        } catch (const std::exception& e) {
-            lastError_ = e.what();
-            return lrUnreadable;
-        }
-    }
-    lastError_ = "no reader for files ending in ." + ExtensionOf(fileName);
-    return lrUnreadable;
+    return ReadPicture(fileName, hint, bitmap, lastError_);
 }
 
 void TGraphicServer::ToBits24(BitmapPtr& bitmap) const {
@@ -192,47 +69,12 @@ void TGraphicServer::ScaleExact(BitmapPtr& bitmap, int width, int height, int qu
     height = std::max(1, height);
     if (mtgdi_width(bitmap.get()) == width && mtgdi_height(bitmap.get()) == height)
         return;
-    ToBits24(bitmap);
-    TResize scaler;
-    if (scaler.Resize(bitmap, width, height, quality))
-        return;
-    BitmapPtr stretched = StretchNearest(bitmap.get(), width, height);
-    if (!stretched)
+    if (!ScaleBitmap(bitmap, width, height, quality))
         throw Exception("ビットマップを拡大縮小できません（メモリ不足）。");
-    bitmap = std::move(stretched);
 }
 
 void TGraphicServer::KeepAspectSize(int bw, int bh, int W, int H, int& outW, int& outH) {
-    outW = bw;
-    outH = bh;
-    if (bw < 1 || bh < 1 || (bw == W && bh == H))
-        return;
-    const double r = double(bh) / bw;
-    const int widthForH = std::max(1, int(H / r));
-    const int heightForW = std::max(1, int(r * W));
-    if (bw == W || bh == H) {
-        // A picture that already fits one side is only ever made smaller.
-        if (bh == H && W < bw) {
-            outW = W;
-            outH = heightForW;
-        }
-        if (outW == W && H < outH) {
-            outW = widthForH;
-            outH = H;
-        }
-        return;
-    }
-    const bool landscape = r <= 1;
-    int cw = landscape ? W : widthForH, ch = landscape ? heightForW : H;
-    if (cw == W && H < heightForW) {
-        cw = widthForH;
-        ch = H;
-    } else if (ch == H && W < widthForH) {
-        cw = W;
-        ch = heightForW;
-    }
-    outW = std::max(1, cw);
-    outH = std::max(1, ch);
+    muralto::KeepAspectSize(bw, bh, W, H, outW, outH);
 }
 
 void TGraphicServer::ScaleKeepAspect(BitmapPtr& bitmap, int width, int height, int quality) const {

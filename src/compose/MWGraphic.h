@@ -18,7 +18,8 @@ public:
     explicit TGraphicServer(TChangeContext context = CurrentChangeContext())
         : context_(std::move(context)) {}
     const TChangeContext& Context() const { return context_; }
-    // 0 loaded, 1 the file does not exist (or no name), 2 reading it failed. Never raises.
+    // 0 loaded, 1 the file does not exist (or no name), 2 reading it failed (ReadPicture).
+    // Never raises.
     uint8_t LoadPicture(const std::string& fileName, BitmapPtr& bitmap,
                         const TLoadHint& hint = {}) const;
     // Why the last LoadPicture of this server answered 2.
@@ -42,18 +43,6 @@ public:
     // Crops to the screen, and reduces to 236 colours unless keepColours (or when the
     // display has 8 bits or fewer).
     void FinishForDisplay(BitmapPtr& bitmap, bool keepColours) const;
-
-    // The picture format registry: the formats read directly, then those registered by
-    // picture-loader plug-ins.
-    static const std::vector<TPictureFormat>& Formats();
-    // Adds a format (an extension already there keeps its reader); for the plug-in host.
-    static void RegisterPictureFormat(const std::string& extension, const TPictureFormat& format);
-    // Called once, when a picture's extension is first found without a reader, to register
-    // the plug-ins' formats: a change to a JPEG or a bitmap loads none of them. Null
-    // forgets a load not yet made.
-    static void LoadFormatsWhenNeeded(void (*load)());
-    // Removes the formats of the plug-ins again.
-    static void UnregisterPluginFormats();
 
 private:
     TChangeContext context_;

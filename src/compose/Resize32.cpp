@@ -1,5 +1,7 @@
 #include "Resize32.h"
 
+#include "Bitmaps.h"
+
 #include "platform/Paths.h"
 #include "platform/SharedLibrary.h"
 #include "scaler/resize32.h"
@@ -197,6 +199,53 @@ BitmapPtr StretchNearest(const MTBitmap* source, int width, int height) {
         }
     }
     return out;
+}
+
+bool ScaleBitmap(BitmapPtr& bitmap, int width, int height, int quality) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    ConvertTo(bitmap, MT_PF24);
+    TResize scaler;
+    if (scaler.Resize(bitmap, width, height, quality))
+        return true;
+    BitmapPtr stretched = StretchNearest(bitmap.get(), width, height);
+    if (!stretched)
+        return false;
+    bitmap = std::move(stretched);
+    return true;
+}
+
+void KeepAspectSize(int bw, int bh, int W, int H, int& outW, int& outH) {
+    outW = bw;
+    outH = bh;
+    if (bw < 1 || bh < 1 || (bw == W && bh == H))
+        return;
+    const double r = double(bh) / bw;
+    const int widthForH = std::max(1, int(H / r));
+    const int heightForW = std::max(1, int(r * W));
+    if (bw == W || bh == H) {
+        // A picture that already fits one side is only ever made smaller.
+        if (bh == H && W < bw) {
+            outW = W;
+            outH = heightForW;
+        }
+        if (outW == W && H < outH) {
+            outW = widthForH;
+            outH = H;
+        }
+        return;
+    }
+    const bool landscape = r <= 1;
+    int cw = landscape ? W : widthForH, ch = landscape ? heightForW : H;
+    if (cw == W && H < heightForW) {
+        cw = widthForH;
+        ch = H;
+    } else if (ch == H && W < widthForH) {
+        cw = W;
+        ch = heightForW;
+    }
+    outW = std::max(1, cw);
+    outH = std::max(1, ch);
 }
 
 } // namespace muralto

@@ -48,4 +48,14 @@ public:
 // The fallback: every target pixel takes the source pixel under its centre.
 BitmapPtr StretchNearest(const MTBitmap* source, int width, int height);
 
+// Makes the bitmap 24-bit and exactly width x height: filtered, or stretched without the
+// scaler. False when there was no memory for it (the bitmap is then as it was).
+bool ScaleBitmap(BitmapPtr& bitmap, int width, int height, int quality);
+
+// The size a width x height picture is scaled to when it fits a box keeping its aspect
+// (never below 1 x 1); the picture's own size when it already fits one side exactly and
+// the other within.
+void KeepAspectSize(int width, int height, int boxWidth, int boxHeight, int& outWidth,
+                    int& outHeight);
+
 } // namespace muralto

@@ -6,6 +6,7 @@
 #include "Resize32.h"
 
 #include <memory>
+#include <vector>
 
 namespace muralto {
 
@@ -24,6 +25,9 @@ public:
     // Where row y goes (width * 3 bytes of blue, green, red); asking for it says the rows
     // above it are written. Null when y is out of range or Start failed.
     uint8_t* Row(int y);
+    // Whether row y is kept: a reader may leave out the rows that are not (and never ask
+    // for them). All rows are kept unless the hint crops the picture.
+    bool Wanted(int y) const { return !cropping_ || (y >= keep_.y && y < keep_.y + keep_.height); }
     // Every row written: the picture, at the size its job asked for when the scaler could
     // make it, otherwise as delivered. Null when Start failed.
     BitmapPtr Finish();
@@ -34,6 +38,13 @@ private:
     BitmapPtr whole_; // the rows as delivered, when they are not scaled on the way
     TResize scaler_;
     std::unique_ptr<TResize::Stream> stream_;
+    // Cropping: rows arrive whole in scratch_ and their kept part is copied when the next
+    // row is asked for, or at the end.
+    bool cropping_ = false;
+    TPictureRect keep_;
+    std::vector<uint8_t> scratch_;
+    int pendingRow_ = -1, deliveredHeight_ = 0;
+    void CopyPendingRow();
 };
 
 } // namespace muralto

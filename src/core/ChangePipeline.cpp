@@ -198,6 +198,43 @@ void TChangePipeline::ApplyEffects(BitmapPtr& bitmap, const TDataInf& data) {
     }
 }
 
+std::function<bool(int, int, TPictureRect&)>
+TChangePipeline::VisiblePart(const TDataInf& data, const TChangeContext& context) const {
+    // Only where every step between the load and the screen moves the picture as a whole:
+    // no effect or corner-picked key sees the rest, and the placement is known now.
+    const int style = data.Data.ShowStyle & 0x7F;
+    if (style == 4 || (Setting().EffectTiming < 2 && EffectsWouldRun(data)) ||
+        (data.Flag(difTransColor) && data.Data.TransPos <= 3))
+        return nullptr;
+    // Without decorations a texture that loads leaves the picture where it is.
+    const bool decorated = DecorationAvailable(dkCalender, data) ||
+                           DecorationAvailable(dkFileName, data) ||
+                           DecorationAvailable(dkAnnoDomini, data);
+    if (!decorated && (data.Flag(difTexRandom) || !data.Names().TextuerFile.empty()))
+        return nullptr;
+    const ScreenSize screen = context.Screen();
+    if (screen.width < 1 || screen.height < 1)
+        return nullptr;
+    const bool centred = PlacementOf(style) == 1;
+    // Centred pictures move by half the task bar in work-area mode: that much more is kept.
+    const TTaskBar bar = context.TaskBar();
+    const bool shifted = context.KeepsClearOfTaskBar();
+    const int W = screen.width + (shifted ? bar.BarWidth() : 0);
+    const int H = screen.height + (shifted ? bar.BarHeight() : 0);
+    return [centred, W, H](int w, int h, TPictureRect& keep) {
+        keep = {0, 0, std::min(w, W), std::min(h, H)};
+        if (centred) {
+            // Cut evenly, so centring the kept part puts each pixel where centring the
+            // whole picture would.
+            keep.width += (w - keep.width) % 2;
+            keep.height += (h - keep.height) % 2;
+            keep.x = (w - keep.width) / 2;
+            keep.y = (h - keep.height) / 2;
+        }
+        return keep.width < w || keep.height < h;
+    };
+}
+
 bool TChangePipeline::Compose(const std::string& fileName, TDataInf& data, BitmapPtr& image) {
     return Compose(data, image, CurrentChangeContext(fileName));
 }
@@ -237,12 +274,19 @@ bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeCon
             return true;
         };
     }
-    // The picture's own size, as the reader finds it before it scales while decoding.
+    if (!resized)
+        hint.crop = VisiblePart(data, context);
+    // The picture's own size, as the reader finds it before it scales or crops.
     pictureSize_ = {};
     if (hint.fit)
         hint.fit = [this, fit = hint.fit](int w, int h, int& tw, int& th) {
             pictureSize_ = {w, h};
             return fit(w, h, tw, th);
+        };
+    if (hint.crop)
+        hint.crop = [this, crop = hint.crop](int w, int h, TPictureRect& keep) {
+            pictureSize_ = {w, h};
+            return crop(w, h, keep);
         };
     if (server.LoadPicture(fileName, image, hint) != lrLoaded) {
         lastLoadError_ = server.LastError();

@@ -7,6 +7,7 @@
 #include "compose/MWGraphic.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace muralto {
@@ -51,6 +52,10 @@ private:
     void DrawDecoration(TDecorationKind kind, const TDataInf& data, BitmapPtr& image,
                         const TChangeContext& context);
     void Publish(const MTBitmap* image, const TDataInf& data, int mode);
+    // The part of the picture the screen will show when the picture is not resized, where
+    // the rest can be left out while it decodes; null when every pixel may count.
+    std::function<bool(int, int, TPictureRect&)> VisiblePart(const TDataInf& data,
+                                                             const TChangeContext& context) const;
     // Why the last picture Compose could not load was unreadable.
     std::string lastLoadError_;
     ScreenSize pictureSize_;

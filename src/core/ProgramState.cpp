@@ -3,6 +3,7 @@
 #include "ChangePipeline.h"
 #include "DataState.h"
 #include "base/Current.h"
+#include "compose/PictureReader.h"
 #include "decor/OptList.h"
 #include "decor/PatternDrawing.h"
 #include "effects/EffectList.h"
@@ -13,6 +14,8 @@ namespace muralto {
 // Made in this order and gone in the reverse one: the data first, so the drawings and the
 // pipeline never outlive what they draw from.
 struct TProgramState::Members {
+    // The formats first: the plug-in host, held with the data, unregisters from them.
+    TCurrentObject<TPictureFormats> pictureFormats;
     TDataState data;
     TPluginFormats pluginFormats;
     TPatternDrawing<TDrawNameList> fileNames{DrawNameList()};

@@ -28,6 +28,7 @@
 #include "settings/Options.h"
 #include "settings/RegBackup.h"
 #include "settings/Users.h"
+#include "sources/ImgTread.h"
 #include "sources/LibInfodlg.h"
 #include "sources/PluginPictures.h"
 
@@ -411,6 +412,9 @@ TBufFormServices RegistrationServices() {
         }
         Setting().SetSystemBool(sbCalendarDrawn, calendarDrawn);
         return preview;
+    };
+    services.MakeThumbnails = []() -> std::unique_ptr<TThumbnailRequests> {
+        return std::make_unique<TImgThread>();
     };
     services.PickTransparentColour = [](const std::string& file, uint32_t& colour) {
         return TSelColorDlg::Choose(file, colour, QApplication::activeWindow());

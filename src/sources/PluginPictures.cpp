@@ -176,21 +176,25 @@ BitmapPtr TryPlugin(TSPI& plugin, const std::string& path, const char* data, siz
 }
 
 void RegisterFormat(const std::string& extension) {
-    TGraphicServer::RegisterPictureFormat(
-        extension, {extension, [](const std::string& path, const TLoadHint& hint, BitmapPtr& bitmap,
-                                  std::string& why) {
-                        return ReadThroughPlugins(path, bitmap, why, nullptr, nullptr, hint);
-                    }});
+    TPictureFormats* formats = InstalledPictureFormats();
+    if (!formats)
+        return; // no program state: nothing reads through a table
+    formats->Register(extension, {extension, [](const std::string& path, const TLoadHint& hint,
+                                                BitmapPtr& bitmap, std::string& why) {
+                                      return ReadThroughPlugins(path, bitmap, why, nullptr, nullptr,
+                                                                hint);
+                                  }});
 }
 
 } // namespace
 
 void ReadPicturesThrough(TSPIs& host) {
-    // The format registry is made first, so it outlives the host, which unregisters its
-    // formats when the program ends.
-    TGraphicServer::Formats();
     host.OnFormatAdded = RegisterFormat;
-    host.OnUnloaded = [] { TGraphicServer::UnregisterPluginFormats(); };
+    // The host may outlive the program state whose table it registered in.
+    host.OnUnloaded = [] {
+        if (TPictureFormats* formats = InstalledPictureFormats())
+            formats->UnregisterPlugins();
+    };
     for (const std::string& extension : host.Extensions())
         RegisterFormat(extension);
 }
@@ -203,7 +207,8 @@ TSPIs& LoadPictureLoaders() {
 }
 
 void LoadPictureLoadersWhenNeeded() {
-    TGraphicServer::LoadFormatsWhenNeeded([] { LoadPictureLoaders(); });
+    if (TPictureFormats* formats = InstalledPictureFormats())
+        formats->LoadWhenNeeded([] { LoadPictureLoaders(); });
     UsePictureFormatMask();
 }
 
@@ -217,7 +222,8 @@ void ReloadPictureLoadersWhenNeeded() {
 }
 
 TPluginFormats::~TPluginFormats() {
-    TGraphicServer::LoadFormatsWhenNeeded(nullptr);
+    if (TPictureFormats* formats = InstalledPictureFormats())
+        formats->LoadWhenNeeded(nullptr);
 }
 
 namespace {

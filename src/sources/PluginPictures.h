@@ -4,6 +4,7 @@
 // bitmap reader), shrunk on the way where a plug-in hands its rows over.
 #include "SPIs.h"
 #include "compose/MWGraphic.h"
+#include "compose/PictureReader.h"
 
 #include <functional>
 #include <string>

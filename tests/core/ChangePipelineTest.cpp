@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "buffer/MWBuf.h"
+#include "compose/JpegCodec.h"
 #include "core/CmdParam.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace muralto {
 namespace {
@@ -338,6 +340,66 @@ TEST_F(ChangePipelineTest, PlacementAndTransparentKey) {
     }
     data.Data.TransPos = 4;
     EXPECT_EQ(TransparentKey(image.get(), data), 0xABCDEFu);
+}
+
+// A picture larger than the screen and shown at its own size is decoded only where the
+// screen shows it: the wallpaper is the one the whole picture gives, for odd and even
+// margins, centred and tiled, beside a task bar, as a bitmap and as a JPEG.
+TEST_F(ChangePipelineTest, PictureLargerThanTheScreenGivesTheSameWallpaperCropped) {
+    const auto write = [&](const std::string& name, int w, int h, bool jpeg) {
+        BitmapPtr picture(mtgdi_create(w, h, MT_PF24));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = mtgdi_scanline(picture.get(), y) + 3 * x;
+                p[0] = uint8_t(x * 7);
+                p[1] = uint8_t(y * 13);
+                p[2] = uint8_t(x ^ y);
+            }
+        const std::string path = home / name;
+        if (jpeg)
+            std::ofstream(path, std::ios::binary) << EncodeJpeg(picture.get(), 90);
+        else
+            SaveBitmapFile(picture.get(), path);
+        return path;
+    };
+    TDataInf data(nullptr, InitialDataInfRec());
+    const struct {
+        int w, h, showStyle;
+        bool jpeg, workArea;
+    } cases[] = {
+        {101, 77, 0, false, false}, {100, 76, 0, false, false}, {101, 77, 1, false, false},
+        {101, 77, 0, false, true},  {101, 30, 0, false, false}, {103, 81, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path =
+            write("big" + std::to_string(c.w) + (c.jpeg ? ".jpg" : ".bmp"), c.w, c.h, c.jpeg);
+        TChangeContext context;
+        context.geometry = {{40, 32}, {0, c.workArea ? 6 : 0, 40, 32}, 24};
+        context.calculation = c.workArea ? ctWorkArea : ctScreen;
+        context.fileName = path;
+        data.Data.ShowStyle = uint8_t(c.showStyle);
+        BitmapPtr cropped;
+        ASSERT_TRUE(Pipeline().Compose(data, cropped, context));
+        EXPECT_EQ(Pipeline().PictureSize().width, c.w);
+
+        // The same steps on the whole picture.
+        const TGraphicServer server(context);
+        BitmapPtr whole;
+        ASSERT_EQ(server.LoadPicture(path, whole), lrLoaded);
+        ASSERT_EQ(mtgdi_width(whole.get()), c.w);
+        server.ComposeOverTexture(whole, nullptr, PlacementOf(c.showStyle), -1);
+        server.AdjustForTaskBar(whole);
+        server.FinishForDisplay(whole, !Setting().SystemBool(sbReduceTo256));
+        ASSERT_EQ(mtgdi_width(cropped.get()), mtgdi_width(whole.get()));
+        ASSERT_EQ(mtgdi_height(cropped.get()), mtgdi_height(whole.get()));
+        int differing = 0;
+        for (int y = 0; y < mtgdi_height(whole.get()); ++y)
+            for (int x = 0; x < mtgdi_width(whole.get()); ++x)
+                differing +=
+                    mtgdi_get_pixel(cropped.get(), x, y) != mtgdi_get_pixel(whole.get(), x, y);
+        EXPECT_EQ(differing, 0) << c.w << "x" << c.h << " style " << c.showStyle
+                                << (c.jpeg ? " jpeg" : "") << (c.workArea ? " work area" : "");
+    }
 }
 
 } // namespace

@@ -408,7 +408,7 @@ TEST_F(SPIsTest, PluginsLoadWhenAPictureFirstNeedsThem) {
     static int calls = 0;
     loading = host.get();
     calls = 0;
-    TGraphicServer::LoadFormatsWhenNeeded([] {
+    InstalledPictureFormats()->LoadWhenNeeded([] {
         ++calls;
         loading->LoadPlugins(loading->PluginFolder + "/*.spi");
     });

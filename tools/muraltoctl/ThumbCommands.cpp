@@ -5,14 +5,15 @@
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "settings/Options.h"
-#include "sources/ImageCache.h"
+#include "sources/ImgCache.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "PictureSupport.h"
 
 #include "buffer/MWBuf.h"
-#include "compose/MWGraphic.h"
+#include "compose/PictureReader.h"
 #include "platform/Paths.h"
 #include "platform/Signals.h"
 #include "sources/PluginPictures.h"
@@ -90,31 +91,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
            height >= 1 && width <= 255 && height <= 255;
 }
 
-TLoadHint FitWithin(int width, int height) {
-    TLoadHint hint;
-    hint.fitWidth = width;
-    hint.fitHeight = height;
-    hint.fit = [width, height](int w, int h, int& toWidth, int& toHeight) {
-        TGraphicServer::KeepAspectSize(w, h, width, height, toWidth, toHeight);
-        return true;
-    };
-    return hint;
-}
-
-// The picture fitted into width x height, its aspect kept; its own size in w and h.
-BitmapPtr Thumbnail(const TGraphicServer& server, const std::string& path, int width, int height,
-                    int& w, int& h) {
-    BitmapPtr bitmap;
-    // Read whole: the size the cache keeps is the picture's own.
-    if (server.LoadPicture(path, bitmap) != lrLoaded || !bitmap)
-        return nullptr;
-    w = mtgdi_width(bitmap.get());
-    h = mtgdi_height(bitmap.get());
-    server.ToBits24(bitmap);
-    server.ScaleKeepAspect(bitmap, width, height, 1);
-    return bitmap;
-}
-
 } // namespace
 
 int ThumbsBuild(const Arguments& args) {
@@ -145,40 +121,32 @@ int ThumbsBuild(const Arguments& args) {
             throw UserError("missing: " + folder);
         WallpaperBuffer().Extention.ListFiles(Absolute(folder) + "/", files);
     }
-    TImageCacheHandle cache = OpenCatalogueCache();
-    cache->SetWidth(width);
-    cache->SetHeight(height);
-    cache->Purge();
-    if (!cache->Stores())
+    bool stores = false;
+    {
+        TImageCacheHandle cache = OpenCatalogueCache();
+        cache->SetWidth(width);
+        cache->SetHeight(height);
+        cache->Purge();
+        stores = cache->Stores();
+    } // the workers take the cache in turn
+    if (!stores)
         std::fprintf(stderr, "muraltoctl: the settings keep no thumbnails (SystemBools "
                              "CacheThumbnails is off): none is stored\n");
-    const TGraphicServer server;
-    int made = 0, cached = 0, unreadable = 0;
-    for (size_t n = 0; n < files.size() && !TerminationRequested(); ++n) {
-        const std::string& file = files[n];
-        std::fprintf(stderr, "\rthumbs: %zu/%zu", n + 1, files.size());
-        BitmapPtr thumb;
-        const int index = cache->IndexOf(file);
-        if (index >= 0 && cache->LoadThumbnail(thumb, index)) {
-            ++cached;
-            continue;
-        }
-        int w = 0, h = 0;
-        thumb = Thumbnail(server, file, width, height, w, h);
-        if (!thumb) {
-            ++unreadable;
-            continue;
-        }
-        // A picture of another shape sits in the middle of a white box of the list's size.
-        if (mtgdi_width(thumb.get()) != width || mtgdi_height(thumb.get()) != height) {
-            BitmapPtr box = SolidBitmap(width, height, MT_PF24, 0x00FFFFFF);
-            DrawBitmap(box.get(), thumb.get(), (width - mtgdi_width(thumb.get())) / 2,
-                       (height - mtgdi_height(thumb.get())) / 2);
-            thumb = std::move(box);
-        }
-        if (cache->Add(thumb.get(), file, h, w) >= 0)
-            ++made;
-    }
+    LoadPictureLoaders();
+    std::mutex counting;
+    int done = 0, made = 0, cached = 0, unreadable = 0;
+    MakeThumbnails(
+        CatalogueIndexPath(), files, TThumbnailKind::Catalogue,
+        [&](size_t, TThumbnail& thumbnail) {
+            const std::lock_guard lock(counting);
+            ++done;
+            unreadable += thumbnail.result != lrLoaded;
+            cached += thumbnail.cached;
+            made += thumbnail.result == lrLoaded && !thumbnail.cached && stores;
+            std::fprintf(stderr, "\rthumbs: %d/%zu", done, files.size());
+        },
+        [] { return TerminationRequested(); });
+    TImageCacheHandle cache = OpenCatalogueCache();
     if (!files.empty())
         std::fputc('\n', stderr);
     SaveCache(*cache);
@@ -204,19 +172,17 @@ int Thumb(const Arguments& args) {
     }
     if (input.empty() || output.empty())
         throw UserError("usage: muraltoctl thumb PICTURE -o OUT.png [--size N]");
-    const TGraphicServer server;
     LoadPictureLoaders();
-    BitmapPtr bitmap;
-    switch (server.LoadPicture(Absolute(input), bitmap, FitWithin(side, side))) {
+    TBoxedPicture read = ReadPictureInBox(Absolute(input), side, side);
+    switch (read.result) {
     case lrMissing:
         throw UserError("missing: " + input);
     case lrUnreadable:
-        throw UserError("unreadable: " + input + ": " + server.LastError());
+        throw UserError("unreadable: " + input + ": " + read.why);
     default:
         break;
     }
-    server.ToBits24(bitmap);
-    server.ScaleKeepAspect(bitmap, side, side, 1);
+    BitmapPtr& bitmap = read.bitmap;
     WritePicture(bitmap.get(), output);
     return 0;
 }

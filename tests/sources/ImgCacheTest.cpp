@@ -1,4 +1,4 @@
-#include "sources/ImageCache.h"
+#include "sources/ImgCache.h"
 
 #include "TestSupport.h"
 #include "base/ComponentStream.h"
@@ -66,7 +66,7 @@ struct IndexFixture {
     }
 };
 
-class ImageCacheTest : public test::ProgramTest {
+class ImgCacheTest : public test::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
@@ -112,7 +112,7 @@ TEST(ComponentStreamTest, IntegersTakeTheSmallestTag) {
     }
 }
 
-TEST_F(ImageCacheTest, IndexRoundTripsByteForByte) {
+TEST_F(ImgCacheTest, IndexRoundTripsByteForByte) {
     const std::string bytes = OneEntry().Bytes();
     test::WriteFile(index, bytes);
     TImageCache cache(index);
@@ -126,7 +126,7 @@ TEST_F(ImageCacheTest, IndexRoundTripsByteForByte) {
 }
 
 // A new cache numbers from 1, stores the size as "$HHHHWWWW", and reads its JPEG back.
-TEST_F(ImageCacheTest, AddNumbersFromOneAndReadsTheThumbnailBack) {
+TEST_F(ImgCacheTest, AddNumbersFromOneAndReadsTheThumbnailBack) {
     TImageCache cache(index);
     const std::string source = Source("a.bmp");
     ASSERT_EQ(cache.Add(Thumb().get(), source, 600, 800), 0);
@@ -142,7 +142,7 @@ TEST_F(ImageCacheTest, AddNumbersFromOneAndReadsTheThumbnailBack) {
     EXPECT_THROW(cache.Add(Thumb().get(), "", 1, 1), Exception);
 }
 
-TEST_F(ImageCacheTest, IdNeverDecreasesAndANewWidthClears) {
+TEST_F(ImgCacheTest, IdNeverDecreasesAndANewWidthClears) {
     TImageCache cache(index);
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
         cache.Add(Thumb().get(), Source(name), 6, 8);
@@ -169,7 +169,7 @@ TEST_F(ImageCacheTest, IdNeverDecreasesAndANewWidthClears) {
     EXPECT_FALSE(FileExists(folder + "Previews$00000004.jp_"));
 }
 
-TEST_F(ImageCacheTest, PurgeDropsVanishedAndOldEntries) {
+TEST_F(ImgCacheTest, PurgeDropsVanishedAndOldEntries) {
     IndexFixture f;
     f.folder = folder;
     const std::string today = std::to_string(int(SystemClock().Now()));
@@ -199,7 +199,7 @@ TEST_F(ImageCacheTest, PurgeDropsVanishedAndOldEntries) {
 
 // The index names nothing the cache may touch: its own names come from where it lies, and
 // only "<Name>$XXXXXXXX.jp_" files of that folder are deleted or read.
-TEST_F(ImageCacheTest, PlantedPathsAreNeverTouched) {
+TEST_F(ImgCacheTest, PlantedPathsAreNeverTouched) {
     const std::string victim = home / "victim.jp_";
     const std::string lookalike = folder + "Previews$0000000a.jp_";
     IndexFixture f = OneEntry();
@@ -224,7 +224,7 @@ TEST_F(ImageCacheTest, PlantedPathsAreNeverTouched) {
         EXPECT_EQ(test::ReadFile(path), "keep") << path;
 }
 
-TEST_F(ImageCacheTest, DamagedOrInconsistentIndexStartsEmpty) {
+TEST_F(ImgCacheTest, DamagedOrInconsistentIndexStartsEmpty) {
     const IndexFixture good = OneEntry();
     IndexFixture uneven = good;
     uneven.dates.push_back("45001");
@@ -256,7 +256,7 @@ TEST_F(ImageCacheTest, DamagedOrInconsistentIndexStartsEmpty) {
     }
 }
 
-TEST_F(ImageCacheTest, WithoutStoringNothingIsWrittenButThumbnailsAreRead) {
+TEST_F(ImgCacheTest, WithoutStoringNothingIsWrittenButThumbnailsAreRead) {
     TImageCache stored(index);
     stored.Add(Thumb().get(), Source("a.bmp"), 6, 8);
     stored.SaveIndex();
@@ -277,7 +277,7 @@ TEST_F(ImageCacheTest, WithoutStoringNothingIsWrittenButThumbnailsAreRead) {
 
 // Two threads adding through the process's one cache of an index file never share a
 // number, whatever spelling of the path each uses.
-TEST_F(ImageCacheTest, ThreadsShareOneCacheObject) {
+TEST_F(ImgCacheTest, ThreadsShareOneCacheObject) {
     std::vector<std::string> sources;
     for (int i = 0; i < 40; ++i)
         sources.push_back(Source("s" + std::to_string(i) + ".bmp"));

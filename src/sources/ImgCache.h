@@ -6,6 +6,7 @@
 #include "compose/Bitmaps.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -131,6 +132,28 @@ private:
 };
 
 TImageCacheHandle LockImageCache(const std::string& indexPath);
+
+// A thumbnail: the picture fitted into its cache's box, its aspect kept, from the cache's
+// own file, from the desktop's shared thumbnails or from the picture itself, and stored in
+// the cache when it stores and the picture was read.
+struct TThumbnail {
+    TLoadResult result = lrMissing; // lrUnreadable with why when the picture is damaged
+    BitmapPtr bitmap;
+    int width = 0, height = 0; // the picture's own size; 0 when not known
+    std::string why;
+    bool cached = false; // taken from the cache's own file
+};
+// A window's thumbnail is never enlarged; a catalogue's fills the box as far as its aspect
+// allows (small pictures enlarged) and sits in the middle of a white box of that size.
+enum class TThumbnailKind { Window, Catalogue };
+// Safe on any thread.
+TThumbnail CachedThumbnail(const std::string& indexPath, const std::string& source,
+                           TThumbnailKind kind);
+// The thumbnails of many pictures on every core: done(i, thumbnail) is called on the
+// workers as each is made, in any order; stop() is asked before each picture.
+void MakeThumbnails(const std::string& indexPath, const std::vector<std::string>& sources,
+                    TThumbnailKind kind, const std::function<void(size_t, TThumbnail&)>& done,
+                    const std::function<bool()>& stop);
 
 // The two caches: the registration window's 131 x 131 one, and the catalogue's in the
 // group's data folder.

@@ -1,19 +1,24 @@
-#include "ImageCache.h"
+#include "ImgCache.h"
 
 #include "base/ComponentStream.h"
 #include "compose/JpegCodec.h"
+#include "compose/PictureReader.h"
+#include "compose/Resize32.h"
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SharedThumbnails.h"
 #include "platform/Text.h"
 #include "settings/Options.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace muralto {
 
@@ -372,6 +377,104 @@ TImageCacheHandle LockImageCache(const std::string& indexPath) {
         entry = slot;
     }
     return TImageCacheHandle(std::move(entry));
+}
+
+namespace {
+
+// The picture fitted into the box: from the desktop's thumbnail when it has one big
+// enough, else from the picture.
+TThumbnail ReadThumbnail(const std::string& source, int boxWidth, int boxHeight) {
+    TThumbnail made;
+    const SharedThumbnail shared = FindSharedThumbnail(source, std::max(boxWidth, boxHeight));
+    if (!shared.path.empty()) {
+        TBoxedPicture read = ReadPictureInBox(shared.path, boxWidth, boxHeight);
+        if (read.result == lrLoaded) {
+            made.result = lrLoaded;
+            made.bitmap = std::move(read.bitmap);
+            made.width = shared.width;
+            made.height = shared.height;
+            return made;
+        }
+    }
+    TBoxedPicture read = ReadPictureInBox(source, boxWidth, boxHeight);
+    made.result = read.result;
+    made.bitmap = std::move(read.bitmap);
+    made.width = read.width;
+    made.height = read.height;
+    made.why = std::move(read.why);
+    return made;
+}
+
+} // namespace
+
+TThumbnail CachedThumbnail(const std::string& indexPath, const std::string& source,
+                           TThumbnailKind kind) {
+    int boxWidth = 0, boxHeight = 0;
+    TThumbnail thumbnail;
+    {
+        TImageCacheHandle cache = LockImageCache(indexPath);
+        boxWidth = cache->Width();
+        boxHeight = cache->Height();
+        const int index = cache->IndexOf(source);
+        if (index >= 0 && cache->LoadThumbnail(thumbnail.bitmap, index)) {
+            const uint32_t size = cache->SourceSize(index);
+            thumbnail.result = lrLoaded;
+            thumbnail.cached = true;
+            thumbnail.width = int(size & 0xFFFF);
+            thumbnail.height = int(size >> 16);
+            return thumbnail;
+        }
+    }
+    // Read with the cache free: the other workers go on meanwhile.
+    thumbnail = ReadThumbnail(source, boxWidth, boxHeight);
+    if (thumbnail.result != lrLoaded)
+        return thumbnail;
+    ConvertTo(thumbnail.bitmap, MT_PF24);
+    int w = mtgdi_width(thumbnail.bitmap.get()), h = mtgdi_height(thumbnail.bitmap.get());
+    const bool catalogue = kind == TThumbnailKind::Catalogue;
+    if (catalogue && w < boxWidth && h < boxHeight) {
+        int toWidth = w, toHeight = h;
+        KeepAspectSize(w, h, boxWidth, boxHeight, toWidth, toHeight);
+        if (ScaleBitmap(thumbnail.bitmap, toWidth, toHeight, 1)) {
+            w = toWidth;
+            h = toHeight;
+        }
+    }
+    if (catalogue && (w != boxWidth || h != boxHeight)) {
+        BitmapPtr box = SolidBitmap(boxWidth, boxHeight, MT_PF24, 0x00FFFFFF);
+        DrawBitmap(box.get(), thumbnail.bitmap.get(), (boxWidth - w) / 2, (boxHeight - h) / 2);
+        thumbnail.bitmap = std::move(box);
+    }
+    try {
+        TImageCacheHandle cache = LockImageCache(indexPath);
+        // The box changed meanwhile (the settings): this one is not stored.
+        if (cache->Width() == boxWidth && cache->Height() == boxHeight)
+            cache->Add(thumbnail.bitmap.get(), source, thumbnail.height, thumbnail.width);
+    } catch (const std::exception&) {
+        // A thumbnail that cannot be stored is still shown.
+    }
+    return thumbnail;
+}
+
+void MakeThumbnails(const std::string& indexPath, const std::vector<std::string>& sources,
+                    TThumbnailKind kind, const std::function<void(size_t, TThumbnail&)>& done,
+                    const std::function<bool()>& stop) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < sources.size(); i = next++) {
+            if (stop && stop())
+                return;
+            TThumbnail thumbnail = CachedThumbnail(indexPath, sources[i], kind);
+            done(i, thumbnail);
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> workers;
+    for (unsigned n = 1; n < std::min<size_t>(cores, sources.size()); ++n)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 std::string LockPreviewIndexPath() {
