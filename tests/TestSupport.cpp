@@ -74,6 +74,7 @@ void ProgramTest::SetUp() {
     std::filesystem::create_directories(runtime);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "xdg-data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "xdg-cache").c_str(), 1); // the desktop's thumbnails
     setenv("MURALTO_REGISTRY", (home / "registry.db").c_str(), 1);
     CloseSettingsRegistry();
     UseFakeServices();

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Paths.h"
 
+#include <QByteArray>
 #include <QCryptographicHash>
 
 #include <algorithm>
@@ -18,6 +19,32 @@ namespace {
 
 uint32_t Big32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+std::string Inflated(const std::string& compressed) {
+    // qUncompress wants the expected length first; it grows its buffer past a low guess.
+    QByteArray framed("\0\0\1\0", 4);
+    framed += QByteArray::fromStdString(compressed);
+    return qUncompress(framed).toStdString();
+}
+
+// A text chunk's value after its keyword: plain (tEXt), compressed (zTXt), or either with
+// a language and a translated keyword before it (iTXt), as Qt and GLib write them.
+std::string ChunkText(const std::string& type, const std::string& rest) {
+    if (type == "tEXt")
+        return rest;
+    if (type == "zTXt")
+        return rest.empty() || rest[0] != 0 ? std::string() : Inflated(rest.substr(1));
+    if (rest.size() < 2)
+        return {};
+    const bool compressed = rest[0] != 0;
+    const size_t language = rest.find('\0', 2);
+    const size_t translated =
+        language == std::string::npos ? language : rest.find('\0', language + 1);
+    if (translated == std::string::npos)
+        return {};
+    const std::string text = rest.substr(translated + 1);
+    return compressed ? Inflated(text) : text;
 }
 
 struct PngFacts {
@@ -40,11 +67,11 @@ bool ReadPngFacts(const std::string& path, PngFacts& facts) {
         const std::string type(head, at + 4, 4);
         if (type == "IDAT" || type == "IEND" || length > head.size() - at - 12)
             break;
-        if (type == "tEXt") {
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
             const std::string body(head, at + 8, length);
             const size_t nul = body.find('\0');
             if (nul != std::string::npos)
-                facts.text[body.substr(0, nul)] = body.substr(nul + 1);
+                facts.text[body.substr(0, nul)] = ChunkText(type, body.substr(nul + 1));
         }
         at += 12 + length;
     }

@@ -90,6 +90,7 @@ int TImageCache::Add(const MTBitmap* bitmap, const std::string& source, int heig
     if (jpeg.empty())
         throw Exception("イメージが正しくありません。");
     const std::string today = std::to_string(Today());
+    CreateFolders(path_); // "Data/" of a fresh program folder
     int index = IndexOf(source);
     // A listed entry whose thumbnail is not a file of ours takes a new number.
     if (index >= 0 && !OwnThumbnail(cacheList_[size_t(index)])) {
