@@ -1,18 +1,22 @@
 #pragma once
-// What the registration window and the properties dialog need of the layers above the
-// buffers: pattern names, effect functions, the change, pictures, the colour picker and
-// the sound player. The main form fills it; tests give what they need.
+// What the registration window, the properties dialog and the file picker need of the
+// layers above the buffers: pattern names, effect functions, the change, pictures, the
+// colour picker, the picture open dialog and the sound player. The main form fills it;
+// tests give what they need.
 #include "DataInf.h"
 #include "settings/DialogServices.h"
 
 #include <QImage>
 #include <QSize>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace muralto {
 
@@ -54,6 +58,12 @@ struct TBufFormServices {
     std::function<bool(const std::string&, uint32_t&)> PickTransparentColour;
     // A window's thumbnail requests, on the shared 131 x 131 cache; null: no thumbnails.
     std::function<std::unique_ptr<TThumbnailRequests>()> MakeThumbnails;
+    // The picture open dialog with its preview and an extra drop-down captioned caption:
+    // the files chosen (none when cancelled); index is the drop-down's first item and
+    // becomes the one chosen. Null: a plain file dialog stands in.
+    std::function<QStringList(QWidget* parent, const QString& filter, const QString& caption,
+                              const QStringList& items, int& index)>
+        OpenPictures;
     // "/FME": pictures added or dropped that are in the stock stay there; without it they
     // come back to the list (the folder scans do the opposite).
     bool KeepStocked = false;

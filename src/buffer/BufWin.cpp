@@ -267,14 +267,18 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     ChoosePictures = [this](int& style) {
+        const QStringList styles = QString("Default\r\nNormal / Cetner\r\nNormal / Tile\r\n"
+                                           "Resize / Center\r\nResize / Tile\r\nRandom\r\nStock")
+                                       .split("\r\n");
+        if (services_.OpenPictures)
+            return services_.OpenPictures(this, PictureFileFilter(WallpaperBuffer().Mask()),
+                                          "表示属性", styles, style);
         QFileDialog dialog(this, "画像ファイルを開く");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilter(PictureFileFilter(WallpaperBuffer().Mask()));
         auto* combo = new QComboBox(&dialog);
-        combo->addItems(QString("Default\r\nNormal / Cetner\r\nNormal / Tile\r\nResize / Center\r\n"
-                                "Resize / Tile\r\nRandom\r\nStock")
-                            .split("\r\n"));
+        combo->addItems(styles);
         combo->setCurrentIndex(style);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
             const int row = grid->rowCount();

@@ -30,6 +30,7 @@
 #include "settings/Users.h"
 #include "sources/ImgTread.h"
 #include "sources/LibInfodlg.h"
+#include "sources/MWDialog.h"
 #include "sources/PluginPictures.h"
 
 #include <QApplication>
@@ -416,6 +417,7 @@ TBufFormServices RegistrationServices() {
     services.MakeThumbnails = []() -> std::unique_ptr<TThumbnailRequests> {
         return std::make_unique<TImgThread>();
     };
+    services.OpenPictures = &TMW_OpenPictureDialog::ChooseFiles;
     services.PickTransparentColour = [](const std::string& file, uint32_t& colour) {
         return TSelColorDlg::Choose(file, colour, QApplication::activeWindow());
     };
