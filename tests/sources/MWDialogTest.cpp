@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,18 @@ TEST_F(MWDialogTest, ThePreviewShowsTheSelectedPictureOrNone) {
     ASSERT_TRUE(WaitForText(dialog, " (320x200)")) << dialog.PictureText().toStdString();
     EXPECT_EQ(dialog.Picture().size(), QSize(160, 100));
     Look(dialog, "open-picture");
+    // The preview button shows the picture at its own size; a double click closes it.
+    QSize previewed;
+    WhenShown<QDialog>([&](QDialog& preview) {
+        auto* picture = preview.findChild<QLabel*>();
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !picture->pixmap().isNull(); }, 10000));
+        previewed = picture->pixmap().size();
+        Look(preview, "open-picture-preview");
+        QTest::mouseDClick(picture, Qt::LeftButton);
+    });
+    dialog.findChild<QToolButton*>("PreviewButton")->click();
+    EXPECT_EQ(previewed, QSize(320, 200));
 
     emit dialog.currentChanged(QString::fromStdString(home / "damaged.bmp"));
     ASSERT_TRUE(WaitForText(dialog, "(なし)"));
