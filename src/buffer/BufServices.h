@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -40,6 +41,28 @@ public:
     std::function<void(int status, const QImage& thumbnail, uint32_t size)> Ready;
 };
 
+// A registration window's catalogue windows: the catalogue of chosen pictures, the
+// texture preview and the full-size previews. They ask the window back for what only it
+// does (the wallpaper, the properties); the window tells them of records that go.
+class TCatalogueRequests {
+public:
+    virtual ~TCatalogueRequests() = default;
+    // Adds the thumbnails of these files (a file shown already stays as it is) and shows
+    // the catalogue; the thumbnails are made while the windows go on working.
+    virtual void ShowCatalogue(const std::vector<std::pair<std::string, TDataInf*>>& files) = 0;
+    // The same for textures, in the texture preview.
+    virtual void ShowTextures(const std::vector<std::string>& files) = 0;
+    // One picture at its own size.
+    virtual void ShowPreview(const std::string& file, TDataInf* data) = 0;
+    // The record is about to be removed: its item and its preview go now.
+    virtual void RemovingRecord(const TDataInf* data) = 0;
+    // Records went or moved (a clear, the stock): the windows keep only registered files.
+    virtual void Revalidate() = 0;
+    // What the windows ask of the registration window.
+    std::function<void(const std::string& file)> SetWallpaper;
+    std::function<void(const std::vector<std::string>& files)> ShowProperties;
+};
+
 struct TBufFormServices {
     // The pattern names of a kind, in list order.
     std::function<std::vector<std::string>(TPatternKind)> PatternNames;
@@ -58,6 +81,8 @@ struct TBufFormServices {
     std::function<bool(const std::string&, uint32_t&)> PickTransparentColour;
     // A window's thumbnail requests, on the shared 131 x 131 cache; null: no thumbnails.
     std::function<std::unique_ptr<TThumbnailRequests>()> MakeThumbnails;
+    // The catalogue windows of a registration window (their owner); null: no previews.
+    std::function<std::unique_ptr<TCatalogueRequests>(QWidget* owner)> MakeCatalogues;
     // The picture open dialog with its preview and an extra drop-down captioned caption:
     // the files chosen (none when cancelled); index is the drop-down's first item and
     // becomes the one chosen. Null: a plain file dialog stands in.

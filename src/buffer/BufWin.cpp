@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
@@ -140,7 +141,7 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
                 PropertyClick();
                 break;
             default:
-                statusBar()->showMessage("プレビューはまだ使えません。", 3000);
+                PreviewClick();
             }
         });
         if (tab < 5) {
@@ -198,8 +199,10 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
         finder_->raise();
     });
     connect(ui_->HelpAction, &QAction::triggered, this, &TBufForm1::HelpClick);
-    for (QAction* later : {ui_->PreviewAction, ui_->CalendarEditAction, ui_->FileNameEditAction,
-                           ui_->DateEditAction, ui_->EffectEditAction})
+    connect(ui_->PreviewAction, &QAction::triggered, this, &TBufForm1::PreviewClick);
+    ui_->PreviewAction->setEnabled(bool(services_.MakeCatalogues));
+    for (QAction* later : {ui_->CalendarEditAction, ui_->FileNameEditAction, ui_->DateEditAction,
+                           ui_->EffectEditAction})
         later->setEnabled(false);
     QAction* tabActions[kTabs] = {ui_->Tab1Action, ui_->Tab2Action, ui_->Tab3Action,
                                   ui_->Tab4Action, ui_->Tab5Action, ui_->Tab6Action};
@@ -251,7 +254,8 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
     }
     ui_->TextureList1->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* texturePreview = new QAction("プレビュー(&P)", ui_->TextureList1);
-    texturePreview->setEnabled(false); // the texture preview window is still to come
+    texturePreview->setEnabled(bool(services_.MakeCatalogues));
+    connect(texturePreview, &QAction::triggered, this, &TBufForm1::TexturePreviewClick);
     ui_->TextureList1->addAction(texturePreview);
     ui_->SoundList1->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* play = new QAction("再生(&P)", ui_->SoundList1);
@@ -312,6 +316,7 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
 }
 
 TBufForm1::~TBufForm1() {
+    catalogues_.reset();
     // The lists read the view while they go: they go first, while the view still exists.
     delete centralWidget();
 }
@@ -911,6 +916,9 @@ void TBufForm1::DeleteClick() {
         !Confirm(QString::number(names.size()) +
                  "個のファイルをバッファから削除してよろしいですか？"))
         return;
+    if (catalogues_)
+        for (const TDataInf* data : SelectedRecords())
+            catalogues_->RemovingRecord(data);
     WallpaperBuffer().BeginUpdate();
     DeleteRegisteredFiles(this, names);
     WallpaperBuffer().EndUpdate(true);
@@ -971,13 +979,23 @@ void TBufForm1::WallpaperClick() {
     const int row = List(CurrentTab())->currentIndex().row();
     if (row < 0 || row >= view_.Count())
         return;
-    const std::string name = view_.items[size_t(row)].name();
+    SetWallpaperFile(view_.items[size_t(row)].name());
+}
+
+void TBufForm1::SetWallpaperFile(const std::string& name) {
     if (FileExists(name)) {
         if (services_.SetWallpaper)
             services_.SetWallpaper(name);
         return;
     }
     ShowError("このファイルはディスク上に存在しません。削除します。");
+    if (catalogues_) {
+        TFileBuffer& buffer = WallpaperBuffer();
+        const int index = buffer.IndexOf(name), stocked = buffer.Stock.IndexOf(name);
+        catalogues_->RemovingRecord(index >= 0     ? buffer.Data(index)
+                                    : stocked >= 0 ? buffer.StockData(stocked)
+                                                   : nullptr);
+    }
     WallpaperBuffer().UnregisterName(name);
     RefreshTab();
 }
@@ -1039,7 +1057,10 @@ void TBufForm1::PlaySoundsClick() {
 }
 
 void TBufForm1::PropertyClick() {
-    const std::vector<std::string> names = SelectedNames();
+    OpenProperties(SelectedNames());
+}
+
+void TBufForm1::OpenProperties(const std::vector<std::string>& names) {
     if (names.size() == 1) {
         ShowProperties(names.front(), Setting().FileWindowBool(5));
     } else if (names.size() > 1) {
@@ -1078,6 +1099,44 @@ void TBufForm1::RevalidateDialogs() {
     for (const QPointer<TFileInfoDlg>& dialog : std::vector<QPointer<TFileInfoDlg>>(dialogs_))
         if (dialog)
             dialog->Revalidate();
+    if (catalogues_)
+        catalogues_->Revalidate();
+}
+
+TCatalogueRequests* TBufForm1::Catalogues() {
+    if (!catalogues_ && services_.MakeCatalogues) {
+        catalogues_ = services_.MakeCatalogues(this);
+        catalogues_->SetWallpaper = [this](const std::string& name) { SetWallpaperFile(name); };
+        catalogues_->ShowProperties = [this](const std::vector<std::string>& names) {
+            OpenProperties(names);
+        };
+    }
+    return catalogues_.get();
+}
+
+void TBufForm1::PreviewClick() {
+    std::vector<std::pair<std::string, TDataInf*>> files;
+    for (int row : SelectedRows())
+        if (row < view_.Count())
+            files.emplace_back(view_.items[size_t(row)].name(), view_.items[size_t(row)].data);
+    if (!files.empty() && Catalogues())
+        Catalogues()->ShowCatalogue(files);
+}
+
+void TBufForm1::TexturePreviewClick() {
+    std::vector<std::string> files;
+    TTextuerBuffer& textures = TextuerBuffer();
+    for (int row = 0; row < ui_->TextureList1->count(); ++row)
+        if (ui_->TextureList1->item(row)->isSelected() && row < textures.Count())
+            files.emplace_back(textures.Names(row));
+    if (!files.empty() && Catalogues())
+        Catalogues()->ShowTextures(files);
+}
+
+void TBufForm1::ThumbnailClick() {
+    const int row = List(CurrentTab())->currentIndex().row();
+    if (row >= 0 && row < view_.Count() && Catalogues())
+        Catalogues()->ShowPreview(view_.items[size_t(row)].name(), view_.items[size_t(row)].data);
 }
 
 void TBufForm1::ImportClick() {
@@ -1133,6 +1192,11 @@ bool TBufForm1::AcceptsDrop(QObject* target, QTreeWidgetItem* node) const {
 
 bool TBufForm1::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == ui_->Thumbnail1 && type == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ThumbnailClick();
+        return true;
+    }
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QMainWindow::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
@@ -1195,7 +1259,7 @@ bool TBufForm1::eventFilter(QObject* watched, QEvent* event) {
                 DropOnTrash();
             }
         } else if (watched == ui_->Thumbnail1) {
-            statusBar()->showMessage("プレビューはまだ使えません。", 3000);
+            PreviewClick();
         } else {
             const QString name = watched->objectName();
             DropOnPanel(name.left(name.size() - int(strlen("Panel"))));

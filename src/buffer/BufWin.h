@@ -91,12 +91,22 @@ public:
     void ClearShownClick();
     void SelectAllClick();
     void WallpaperClick();
+    // Makes a file the wallpaper; one that vanished is said and unregistered.
+    void SetWallpaperFile(const std::string& name);
     void ScanClick();
     void FolderClick();
     void HelpClick();
     void PlaySoundsClick();
     // "プロパティ(&P)": one file's dialog (brought up when open), or one for many files.
     void PropertyClick();
+    void OpenProperties(const std::vector<std::string>& names);
+    // "プレビュー(&P)": the catalogue of the selected files; of the list's textures.
+    void PreviewClick();
+    void TexturePreviewClick();
+    // A click on the thumbnail: the focused file at its own size.
+    void ThumbnailClick();
+    // The catalogue windows, made when first asked for; null without them.
+    TCatalogueRequests* Catalogues();
     const std::vector<QPointer<TFileInfoDlg>>& PropertyDialogs() const { return dialogs_; }
     void ImportClick();
     void ExportClick();
@@ -156,6 +166,8 @@ private:
     QElapsedTimer focusClock_;
     QTimer thumbnailDelay_;
     QEventLoop* modalLoop_ = nullptr;
+    // Last: its windows go first, while the window they ask back still exists.
+    std::unique_ptr<TCatalogueRequests> catalogues_;
 };
 
 } // namespace muralto

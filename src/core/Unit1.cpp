@@ -28,6 +28,7 @@
 #include "settings/Options.h"
 #include "settings/RegBackup.h"
 #include "settings/Users.h"
+#include "sources/Catalogues.h"
 #include "sources/ImgTread.h"
 #include "sources/LibInfodlg.h"
 #include "sources/MWDialog.h"
@@ -416,6 +417,9 @@ TBufFormServices RegistrationServices() {
     };
     services.MakeThumbnails = []() -> std::unique_ptr<TThumbnailRequests> {
         return std::make_unique<TImgThread>();
+    };
+    services.MakeCatalogues = [](QWidget* owner) -> std::unique_ptr<TCatalogueRequests> {
+        return std::make_unique<TCatalogues>(owner);
     };
     services.OpenPictures = &TMW_OpenPictureDialog::ChooseFiles;
     services.PickTransparentColour = [](const std::string& file, uint32_t& colour) {
