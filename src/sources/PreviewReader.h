@@ -2,28 +2,19 @@
 // A dialog's picture preview: the file chosen last is read fitted into a box on a worker
 // thread, the newest request wins, and the answer comes back on the dialog's thread, so a
 // large or slow picture never holds the dialog up.
+#include "NewestRequest.h"
 #include "compose/Bitmaps.h"
 
 #include <QImage>
-#include <QObject>
 
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace muralto {
 
-class TPreviewReader : public QObject {
-    Q_OBJECT
+class TPreviewReader : public TNewestRequest {
 public:
     explicit TPreviewReader(QObject* parent = nullptr);
-    // Waits for a read in hand (one picture, fitted into its box).
-    ~TPreviewReader() override;
-    TPreviewReader(const TPreviewReader&) = delete;
-    TPreviewReader& operator=(const TPreviewReader&) = delete;
 
     // The picture to read next, fitted into boxWidth x boxHeight; an empty name forgets
     // what was asked before.
@@ -34,18 +25,6 @@ public:
     std::function<void(const std::string& fileName, TLoadResult result, const QImage& picture,
                        int width, int height)>
         Ready;
-
-private:
-    void Run();
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    // Guarded by mutex_.
-    std::string requested_;
-    int boxWidth_ = 0, boxHeight_ = 0;
-    uint64_t requestNumber_ = 0, doneNumber_ = 0;
-    bool stopping_ = false;
-    std::thread worker_;
 };
 
 } // namespace muralto
