@@ -5,6 +5,8 @@
 #include "TexPrev.h"
 
 #include <QListView>
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace muralto {
 
@@ -32,6 +34,13 @@ TOtherView* TCatalogues::Catalogue() {
                          [this](const std::string& file) {
                              if (SetWallpaper)
                                  SetWallpaper(file);
+                         });
+        QObject::connect(catalogue_, &TOtherView::PreviewFailed, catalogue_,
+                         [this](const QString& why) {
+                             // A preview asked for from the owner is answered there.
+                             auto* main = qobject_cast<QMainWindow*>(owner_);
+                             if (main && !catalogue_->isVisible())
+                                 main->statusBar()->showMessage(why, 10000);
                          });
         QObject::connect(catalogue_, &TOtherView::PropertiesRequested, catalogue_,
                          [this](const std::vector<std::string>& files) {

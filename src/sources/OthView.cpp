@@ -125,8 +125,10 @@ TPreviewForm* TOtherView::OpenPreview(const std::string& file, TDataInf* data) {
             [this](const std::string& file) { emit PropertiesRequested({file}); });
     connect(form, &TPreviewForm::LoadFailed, this,
             [this](TPreviewForm* failed, const QString& why) {
-                statusBar()->showMessage(QString(why).replace('\r', ' '));
+                const QString text = QString(why).replace('\r', ' ');
+                statusBar()->showMessage(text);
                 Release(failed);
+                emit PreviewFailed(text);
             });
     return form;
 }
@@ -144,9 +146,7 @@ void TOtherView::Release(TPreviewForm* form) {
     if (!form)
         return;
     disconnect(form, nullptr, this, nullptr);
-    form->hide();
-    // Later: it may be the sender of the signal that released it.
-    form->deleteLater();
+    form->Discard();
 }
 
 void TOtherView::PreviewClosed(TPreviewForm* form) {

@@ -61,6 +61,8 @@ signals:
     void Released();
     void WallpaperRequested(const std::string& file);
     void PropertiesRequested(const std::vector<std::string>& files);
+    // A picture could not be shown: why (also in the status bar).
+    void PreviewFailed(const QString& why);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

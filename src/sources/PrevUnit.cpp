@@ -75,6 +75,8 @@ void TPreviewForm::Read() {
             [this, image = std::move(image), why]() mutable {
                 if (reader_.joinable())
                     reader_.join();
+                if (discarded_)
+                    return;
                 if (image.isNull()) {
                     emit LoadFailed(this, why);
                     return;
@@ -118,6 +120,13 @@ void TPreviewForm::Show(QImage image, int width, int height) {
     show();
     raise();
     activateWindow();
+}
+
+void TPreviewForm::Discard() {
+    discarded_ = true;
+    hide();
+    // Later: it may be the sender of the signal that discarded it.
+    deleteLater();
 }
 
 void TPreviewForm::closeEvent(QCloseEvent* event) {

@@ -32,6 +32,8 @@ public:
     TDataInf* Data() const { return data_; }
     void SetData(TDataInf* data) { data_ = data; }
     bool Loaded() const { return loaded_; }
+    // Hides it and lets it go; a picture still in reading is then never shown.
+    void Discard();
     QSize PictureSize() const { return picture_; }
     // The client size the picture asks for within a desktop of that size.
     static QSize ClientSizeFor(QSize picture, QSize desktop, int scrollBar);
@@ -57,7 +59,7 @@ private:
     std::unique_ptr<Ui::TPreviewForm> ui_;
     std::string file_;
     TDataInf* data_;
-    bool loaded_ = false;
+    bool loaded_ = false, discarded_ = false;
     QSize picture_;
     std::thread reader_;
 };

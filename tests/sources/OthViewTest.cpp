@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
@@ -51,7 +52,8 @@ protected:
         } pictures[] = {{"a.bmp", 320, 200, 0x3366cc},
                         {"b.bmp", 90, 400, 0xcc6633},
                         {"c.bmp", 200, 200, 0x33aa55},
-                        {"d.bmp", 40, 30, 0xaa33aa}};
+                        {"d.bmp", 40, 30, 0xaa33aa},
+                        {"tall.bmp", 200, 1500, 0x5588aa}};
         for (const auto& p : pictures) {
             test::WriteBitmap(Path(p.name), p.width, p.height, p.rgb);
             WallpaperBuffer().AddFileEx(Path(p.name), 0, true, false);
@@ -160,6 +162,16 @@ TEST_F(OthViewTest, ThePreviewCommandShowsTheCatalogueAndItsPreviews) {
     for (TPreviewForm* form : catalogue->Previews())
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->Loaded(); }, 10000));
     EXPECT_EQ(catalogue->Previews()[1]->size(), QSize(90, 400));
+    // A picture taller than the screen scrolls, its whole width beside the bar.
+    TPreviewForm* tall = catalogue->OpenPreview(Path("tall.bmp"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tall->Loaded(); }, 10000));
+    auto* scroll = tall->findChild<QScrollArea*>();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->isVisible(); }, 5000));
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_GT(tall->width(), 200);
+    EXPECT_LT(tall->height(), 1500);
+    Look(*tall, "preview-tall");
+    Action(*tall, "CloseAction")->trigger();
 
     // "閉じる" closes one; "全て閉じる" of another closes them all.
     Action(*preview, "CloseAction")->trigger();
@@ -267,6 +279,19 @@ TEST_F(OthViewTest, OtherWaysInAndTheCommandsThatGoBack) {
     EXPECT_TRUE(catalogue->Previews().empty());
     EXPECT_EQ(Setting().CatalogSize.Left, 40);
     EXPECT_EQ(Setting().CatalogSize.Right, 340);
+
+    // A picture asked for from the registration window that cannot be read is said there.
+    const int damaged = RowOf(*window, "damaged.bmp");
+    rows->setCurrentIndex(rows->model()->index(damaged, 0));
+    QTest::mouseClick(thumbnail, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->statusBar()->currentMessage().contains(
+                "は破損ファイルか未対応の画像フォーマットです。");
+        },
+        10000));
+    EXPECT_TRUE(catalogue->Previews().empty());
+    EXPECT_FALSE(catalogue->isVisible());
 
     // A drop of rows on the thumbnail is the preview command.
     window->SelectRows({RowOf(*window, "a.bmp"), RowOf(*window, "d.bmp")});
