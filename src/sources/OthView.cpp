@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -81,7 +82,8 @@ TOtherView::TOtherView(QWidget* parent)
 }
 
 TOtherView::~TOtherView() {
-    StoreBounds();
+    if (isVisible())
+        StoreBounds();
     for (const QPointer<TPreviewForm>& form : previews_)
         delete form.data();
     // The list reads the model while it goes: it goes first.
@@ -162,7 +164,6 @@ void TOtherView::ReleaseAll() {
     CloseAllPreviews();
     model_.Clear();
     statusBar()->clearMessage();
-    StoreBounds();
     hide();
     emit Released();
 }
@@ -257,9 +258,13 @@ void TOtherView::SetStayOnTop(bool on) {
         show(); // a changed flag hides the window
 }
 
+void TOtherView::hideEvent(QHideEvent* event) {
+    // Also when the registration window takes it along.
+    StoreBounds();
+    QMainWindow::hideEvent(event);
+}
+
 void TOtherView::StoreBounds() {
-    if (!isVisible())
-        return; // as the user left it when it was hidden
     const QRect r = geometry();
     Setting().CatalogSize = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }

@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "settings/Options.h"
 #include "sources/Catalogues.h"
+#include "sources/ImgCache.h"
 #include "sources/PrevUnit.h"
 #include "sources/TexPrev.h"
 
@@ -305,6 +306,29 @@ TEST_F(OthViewTest, OtherWaysInAndTheCommandsThatGoBack) {
     QApplication::sendEvent(thumbnail, &drop);
     EXPECT_TRUE(catalogue->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return catalogue->Model().Count() == 2; }, 10000));
+}
+
+// The registration window ending while the catalogue is being built (the program asked to
+// end) stops the work at once, keeps what was made and leaves nothing behind.
+TEST_F(OthViewTest, EndingWhileTheCatalogueIsBuilt) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i) {
+        names.push_back("many" + std::to_string(100 + i) + ".bmp");
+        test::WriteBitmap(Path(names.back()), 300, 200, 0x224466);
+        WallpaperBuffer().AddFileEx(Path(names.back()), 0, true, false);
+    }
+    auto window = Registration();
+    std::vector<int> rows;
+    for (const std::string& name : names)
+        rows.push_back(RowOf(*window, name));
+    window->SelectRows(rows);
+    Action(*window, "PreviewAction")->trigger();
+    auto* catalogue = window->findChild<TOtherView*>();
+    ASSERT_NE(catalogue, nullptr);
+    catalogue->OpenPreview(Path("a.bmp"), nullptr);
+    window.reset();
+    const int stored = LockImageCache(CatalogueIndexPath())->Count();
+    EXPECT_EQ(FileExists(CatalogueIndexPath()), stored > 0);
 }
 
 // A preview fits the picture where it is smaller than the desktop and keeps room for the
