@@ -358,6 +358,7 @@ TEST_F(OthViewTest, TheTextureListPreviewsTextures) {
     EXPECT_EQ(preview->text(), "プレビュー(&P)");
     textures->item(0)->setSelected(true);
     textures->item(2)->setSelected(true);
+    Setting().SetFileWindowBool(fwShowProgress, true); // the builder's window over the others
     preview->trigger();
     auto* shown = window->findChild<TTextuerPreview*>();
     ASSERT_NE(shown, nullptr);
