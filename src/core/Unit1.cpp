@@ -502,6 +502,14 @@ TOptionServices OptionServices(TMTOwner* owner) {
         TFolderMoniter1 dialog(parent);
         dialog.exec();
     };
+    // The texture preview over the dialog that asks for it, gone with that dialog.
+    services.PreviewTextures = [make = registration.MakeCatalogues,
+                                windows = std::shared_ptr<TCatalogueRequests>()](
+                                   QWidget* parent, const std::vector<std::string>& names) mutable {
+        if (!windows)
+            windows = make(parent);
+        windows->ShowTextures(names);
+    };
     services.ScalerPresent = TResize().Available();
     services.AutoExitForced = CommandOptions().AutoExit;
     services.SaveData = [] { SaveData(); };

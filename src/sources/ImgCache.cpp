@@ -105,6 +105,8 @@ int TImageCache::Add(const MTBitmap* bitmap, const std::string& source, int heig
         WriteFileAtomically(thumbnail, jpeg);
         ++id_;
         nameList_.push_back(source);
+        if (lookupValid_)
+            lookup_.emplace(LowerAscii(source), int(nameList_.size()) - 1);
         cacheList_.push_back(thumbnail);
         dateList_.push_back(today);
         sizeList_.emplace_back();
@@ -139,10 +141,15 @@ bool TImageCache::LoadThumbnail(BitmapPtr& bitmap, int index) {
 }
 
 int TImageCache::IndexOf(const std::string& source) const {
-    for (size_t i = 0; i < nameList_.size(); ++i)
-        if (SameTextAscii(nameList_[i], source))
-            return int(i);
-    return -1;
+    // Built when first asked after a change: a catalogue looks up every picture it shows.
+    if (!lookupValid_) {
+        lookup_.clear();
+        for (size_t i = 0; i < nameList_.size(); ++i)
+            lookup_.emplace(LowerAscii(nameList_[i]), int(i)); // the first of repeated names
+        lookupValid_ = true;
+    }
+    const auto found = lookup_.find(LowerAscii(source));
+    return found == lookup_.end() ? -1 : found->second;
 }
 
 uint32_t TImageCache::SourceSize(int index) const {
@@ -167,6 +174,7 @@ void TImageCache::Remove(int index) {
     DeleteThumbnail(cacheList_[size_t(index)]);
     for (auto* list : {&nameList_, &cacheList_, &dateList_, &sizeList_})
         list->erase(list->begin() + index);
+    lookupValid_ = false;
 }
 
 void TImageCache::Clear() {
@@ -175,6 +183,7 @@ void TImageCache::Clear() {
     for (auto* list : {&nameList_, &cacheList_, &dateList_, &sizeList_})
         list->clear();
     id_ = 0;
+    lookupValid_ = false;
 }
 
 void TImageCache::SetWidth(int width) {
@@ -212,6 +221,7 @@ void TImageCache::Assign(const TImageCache& other) {
     cacheList_ = other.cacheList_;
     dateList_ = other.dateList_;
     sizeList_ = other.sizeList_;
+    lookupValid_ = false;
 }
 
 bool TImageCache::LoadIndex() {
@@ -219,6 +229,7 @@ bool TImageCache::LoadIndex() {
         for (auto* list : {&nameList_, &cacheList_, &dateList_, &sizeList_})
             list->clear();
         id_ = 0;
+        lookupValid_ = false;
         return false;
     };
     const FileStamp stamp = StampOf(indexPath_);

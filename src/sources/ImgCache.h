@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace muralto {
@@ -90,6 +91,9 @@ protected:
     std::vector<std::string> nameList_, cacheList_, dateList_, sizeList_;
     int quality_ = 70;
     bool store_ = true;
+    // Lower-case source path to entry, for IndexOf.
+    mutable std::unordered_map<std::string, int> lookup_;
+    mutable bool lookupValid_ = false;
 };
 
 // The cache as it is streamed: its properties written and read in the index file's order.

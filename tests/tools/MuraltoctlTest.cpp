@@ -370,16 +370,24 @@ TEST_F(MuraltoctlTest, ThumbsBuildListPurgeAndThumb) {
     EXPECT_EQ(built.out, "2 made, 0 cached, 1 unreadable\n") << built.err;
     EXPECT_NE(built.err.find("thumbs: 3/3"), std::string::npos);
     const std::string folder = home / "Data/Default/";
-    EXPECT_EQ(Ctl({"thumbs", "list"}).out, tall + "\t" + folder + "Previews$00000001.jp_\t" +
-                                               Today() + "\t30x90\n" + wide + "\t" + folder +
-                                               "Previews$00000002.jp_\t" + Today() + "\t8x6\n");
+    // Made on every core: which picture took which number depends on which came first.
+    std::string listed = Ctl({"thumbs", "list"}).out;
+    const size_t wideAt = listed.find(wide + "\t");
+    ASSERT_NE(wideAt, std::string::npos) << listed;
+    const std::string wideThumb = listed.substr(wideAt + wide.size() + 1, folder.size() + 21);
+    const std::string tallThumb =
+        folder + (wideThumb.back() == '1' ? "Previews$00000002.jp_" : "Previews$00000001.jp_");
+    const std::string wideLine = wide + "\t" + wideThumb + "\t" + Today() + "\t8x6\n";
+    const std::string tallLine = tall + "\t" + tallThumb + "\t" + Today() + "\t30x90\n";
+    EXPECT_TRUE(listed == wideLine + tallLine || listed == tallLine + wideLine) << listed;
     EXPECT_EQ(Ctl({"thumbs", "build", "--buffer", "--size", "40x40"}).out,
               "0 made, 0 cached, 0 unreadable\n");
     EXPECT_EQ(Ctl({"thumbs", "build", home / "pics", "--size", "40x40"}).out,
               "0 made, 2 cached, 1 unreadable\n");
     std::filesystem::remove(wide);
     EXPECT_EQ(Ctl({"thumbs", "purge"}).out, "1 removed\n");
-    EXPECT_FALSE(std::filesystem::exists(folder + "Previews$00000002.jp_"));
+    EXPECT_FALSE(std::filesystem::exists(wideThumb));
+    EXPECT_TRUE(std::filesystem::exists(tallThumb));
     EXPECT_EQ(Ctl({"thumbs", "list"}).out.find(wide), std::string::npos);
 
     ASSERT_EQ(Ctl({"thumb", tall, "-o", home / "t.png", "--size", "45"}).status, 0);
