@@ -167,8 +167,11 @@ TBoxedPicture ReadPictureInBox(const std::string& fileName, int boxWidth, int bo
     hint.fitHeight = boxHeight;
     hint.quality = quality;
     hint.fit = [&read, boxWidth, boxHeight](int w, int h, int& toWidth, int& toHeight) {
-        read.width = w;
-        read.height = h;
+        // Asked first with the picture's own size, then perhaps with a decoder's smaller one.
+        if (read.width < 1) {
+            read.width = w;
+            read.height = h;
+        }
         if (w <= boxWidth && h <= boxHeight)
             return false;
         KeepAspectSize(w, h, boxWidth, boxHeight, toWidth, toHeight);

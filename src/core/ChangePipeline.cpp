@@ -280,7 +280,8 @@ bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeCon
     pictureSize_ = {};
     if (hint.fit)
         hint.fit = [this, fit = hint.fit](int w, int h, int& tw, int& th) {
-            pictureSize_ = {w, h};
+            if (pictureSize_.width < 1) // not a decoder's smaller size, asked after
+                pictureSize_ = {w, h};
             return fit(w, h, tw, th);
         };
     if (hint.crop)

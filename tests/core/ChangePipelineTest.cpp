@@ -400,6 +400,16 @@ TEST_F(ChangePipelineTest, PictureLargerThanTheScreenGivesTheSameWallpaperCroppe
         EXPECT_EQ(differing, 0) << c.w << "x" << c.h << " style " << c.showStyle
                                 << (c.jpeg ? " jpeg" : "") << (c.workArea ? " work area" : "");
     }
+    // Shrunk while it decodes (a JPEG at an eighth), the picture still tells its own size.
+    TChangeContext context;
+    context.geometry = {{40, 32}, {0, 0, 40, 32}, 24};
+    context.fileName = write("photo.jpg", 800, 600, true);
+    data.Data.ShowStyle = 2;
+    data.Data.ResizeStyle = 2;
+    BitmapPtr shrunk;
+    ASSERT_TRUE(Pipeline().Compose(data, shrunk, context));
+    EXPECT_EQ(Pipeline().PictureSize().width, 800);
+    EXPECT_EQ(Pipeline().PictureSize().height, 600);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "sources/ImgTread.h"
 
 #include "TestSupport.h"
+#include "compose/JpegCodec.h"
 #include "compose/PictureReader.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -159,6 +160,14 @@ TEST_F(ImgTreadTest, BoxRulesOfWindowAndCatalogueThumbnails) {
     EXPECT_EQ(boxed.width, 100);
     EXPECT_EQ(boxed.height, 300);
     EXPECT_EQ(mtgdi_width(ReadPictureInBox(tiny, 64, 64).bitmap.get()), 8);
+    // A JPEG decoded at a smaller scale still tells its own size.
+    BitmapPtr photo(mtgdi_create(800, 600, MT_PF24));
+    const std::string jpeg = home / "photo.jpg";
+    std::ofstream(jpeg, std::ios::binary) << EncodeJpeg(photo.get(), 80);
+    const TBoxedPicture scaled = ReadPictureInBox(jpeg, 64, 64);
+    EXPECT_EQ(mtgdi_width(scaled.bitmap.get()), 64);
+    EXPECT_EQ(scaled.width, 800);
+    EXPECT_EQ(scaled.height, 600);
 
     const std::string catalogue = home / "Previews.clo";
     {
