@@ -606,11 +606,14 @@ void TSetting::Load() {
         OnVersionUp(*this, version);
     const uint8_t procLevel = ProcLevel;
     LoadedValues.clear();
+    MissingValues.clear();
     for (const ValueRow& row : Table()) {
         row.read(user, *this);
         // A value missing from the store has no snapshot, so the next save writes it.
         if (user.ValueExists(row.subkey, row.name))
             LoadedValues[row.name] = row.bytes(*this);
+        else
+            MissingValues[row.name] = row.bytes(*this);
     }
     const uint8_t stored = ProcLevel;
     ProcLevel = procLevel;
@@ -687,6 +690,12 @@ void TSetting::Save() {
             const auto loaded = LoadedValues.find(row.name);
             if (loaded != LoadedValues.end() && loaded->second == bytes)
                 continue;
+            // A default this process only filled in never replaces a value another
+            // process stored since.
+            const auto missing = MissingValues.find(row.name);
+            if (loaded == LoadedValues.end() && missing != MissingValues.end() &&
+                missing->second == bytes && user.ValueExists(row.subkey, row.name))
+                continue;
             row.write(user, *this);
         }
     }
@@ -697,6 +706,7 @@ void TSetting::Save() {
 void TSetting::AfterSave() {
     LoadedUsers = UsersText(Users, CurrentUser);
     LoadedValues.clear();
+    MissingValues.clear();
     for (const ValueRow& row : Table())
         LoadedValues[row.name] = row.bytes(*this);
 }

@@ -202,6 +202,8 @@ public:
 
     // What the store held when read or last written, by value name (kept by Load and Save).
     std::map<std::string, std::string> LoadedValues;
+    // The values the store lacked when read, as this process then held them (defaults).
+    std::map<std::string, std::string> MissingValues;
     std::string LoadedUsers;
     // The database's change counter when this process last looked (-1: not yet).
     int64_t SeenDataVersion = -1;

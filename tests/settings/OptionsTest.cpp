@@ -409,5 +409,26 @@ TEST_F(OptionsTest, ValuesSavedElsewhereAreTakenAtTheNextLook) {
     EXPECT_FALSE(s.RefreshIfChangedElsewhere());
 }
 
+// Two commands on a fresh store: the one that only filled in defaults never writes them
+// over a value the other stored meanwhile; what it changed itself it does write.
+TEST_F(OptionsTest, DefaultsNeverReplaceValuesStoredMeanwhile) {
+    TSetting& s = Fresh();
+    s.Load();
+    {
+        TSetting other;
+        PrepareSettingsEvents(other);
+        other.Load();
+        other.Minute = 25;
+        other.Quality = 85;
+        other.Save();
+    }
+    s.Quality = 90; // changed here
+    s.Save();
+    TSetting& again = Fresh();
+    again.Load();
+    EXPECT_EQ(again.Minute, 25);
+    EXPECT_EQ(again.Quality, 90);
+}
+
 } // namespace
 } // namespace muralto
