@@ -2,6 +2,7 @@
 // What a wallpaper change asks of the decorations and the effects: small interfaces, so
 // the change reaches them without knowing their lists.
 #include "ChangeContext.h"
+#include "base/PatternKind.h"
 #include "platform/mtgdi/Bitmap.h"
 
 #include <string>
@@ -29,7 +30,5 @@ public:
     virtual void RunPatternByName(const std::string& name, BitmapPtr& bitmap) = 0;
     virtual void RunPattern(int index, BitmapPtr& bitmap) = 0;
 };
-
-enum TDecorationKind { dkFileName = 0, dkAnnoDomini = 1, dkCalender = 2 };
 
 } // namespace muralto

@@ -1,5 +1,7 @@
 #include "ChangePipeline.h"
 
+#include "decor/DecorKinds.h"
+
 #include "base/Current.h"
 
 #include "decor/OptList.h"
@@ -28,19 +30,11 @@ struct DecorationFields {
     const std::string* defaultPattern;
 };
 
-DecorationFields FieldsOf(TDecorationKind kind, const TDataInf& data) {
+DecorationFields FieldsOf(TPatternKind kind, const TDataInf& data) {
     TSetting& s = Setting();
-    switch (kind) {
-    case dkFileName:
-        return {data.Data.DrawFileNameType, &data.Names().DrawFileNamePattern,
-                s.GetDefaultDrawFileNameType(), &s.DefaultDrawFileNamePattern};
-    case dkAnnoDomini:
-        return {data.Data.AnnoDominiType, &data.Names().AnnoDominiPattern,
-                s.GetDefaultAnnoDominiType(), &s.DefaultAnnoDominiPattern};
-    default:
-        return {data.Data.CalenderType, &data.Names().CalenderPattern, s.GetDefaultCalenderType(),
-                &s.DefaultCalenderPattern};
-    }
+    const TDecorKind& row = DecorKindOf(kind);
+    return {data.Data.*row.runType, &(data.Names().*row.pattern), (s.*row.defaultRunType)(),
+            &(s.*row.defaultPattern)};
 }
 
 // One of the list's patterns at random (the only one when there is one).
@@ -95,7 +89,7 @@ TColor TransparentKey(const MTBitmap* image, const TDataInf& data) {
     }
 }
 
-bool TChangePipeline::DecorationAvailable(TDecorationKind kind, const TDataInf& data) const {
+bool TChangePipeline::DecorationAvailable(TPatternKind kind, const TDataInf& data) const {
     const TDecorationList* list = Decorations[size_t(kind)];
     if (!list)
         return false;
@@ -114,7 +108,14 @@ bool TChangePipeline::DecorationAvailable(TDecorationKind kind, const TDataInf& 
     }
 }
 
-void TChangePipeline::DrawDecoration(TDecorationKind kind, const TDataInf& data, BitmapPtr& image,
+bool TChangePipeline::DecorationsWanted(const TDataInf& data) const {
+    for (const TPatternKind kind : kDecorationKinds)
+        if (DecorationAvailable(kind, data))
+            return true;
+    return false;
+}
+
+void TChangePipeline::DrawDecoration(TPatternKind kind, const TDataInf& data, BitmapPtr& image,
                                      const TChangeContext& context) {
     TDecorationList* list = Decorations[size_t(kind)];
     if (!list)
@@ -207,9 +208,7 @@ TChangePipeline::VisiblePart(const TDataInf& data, const TChangeContext& context
         (data.Flag(difTransColor) && data.Data.TransPos <= 3))
         return nullptr;
     // Without decorations a texture that loads leaves the picture where it is.
-    const bool decorated = DecorationAvailable(dkCalender, data) ||
-                           DecorationAvailable(dkFileName, data) ||
-                           DecorationAvailable(dkAnnoDomini, data);
+    const bool decorated = DecorationsWanted(data);
     if (!decorated && (data.Flag(difTexRandom) || !data.Names().TextuerFile.empty()))
         return nullptr;
     const ScreenSize screen = context.Screen();
@@ -304,10 +303,8 @@ bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeCon
     if (timing == 1)
         ApplyEffects(image, data);
 
-    const bool calendar = DecorationAvailable(dkCalender, data);
-    s.SetSystemBool(sbCalendarDrawn, calendar);
-    const bool decorationsWanted = calendar || DecorationAvailable(dkFileName, data) ||
-                                   DecorationAvailable(dkAnnoDomini, data);
+    s.SetSystemBool(sbCalendarDrawn, DecorationAvailable(pkCalendar, data));
+    const bool decorationsWanted = DecorationsWanted(data);
 
     const bool randomTexture = data.Flag(difTexRandom);
     std::string textureName = data.Names().TextuerFile;
@@ -347,9 +344,8 @@ bool TChangePipeline::Compose(TDataInf& data, BitmapPtr& image, const TChangeCon
     if (timing == 2)
         ApplyEffects(image, data);
 
-    DrawDecoration(dkFileName, data, image, context);
-    DrawDecoration(dkAnnoDomini, data, image, context);
-    DrawDecoration(dkCalender, data, image, context);
+    for (const TPatternKind kind : kDecorationKinds)
+        DrawDecoration(kind, data, image, context);
     if (timing == 3)
         ApplyEffects(image, data);
 

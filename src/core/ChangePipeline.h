@@ -41,15 +41,18 @@ public:
     void ApplyEffects(BitmapPtr& bitmap, const TDataInf& data);
     // Whether ApplyEffects would change anything for this file.
     bool EffectsWouldRun(const TDataInf& data) const;
-    bool DecorationAvailable(TDecorationKind kind, const TDataInf& data) const;
+    bool DecorationAvailable(TPatternKind kind, const TDataInf& data) const;
+    // Whether any decoration would be drawn on this file.
+    bool DecorationsWanted(const TDataInf& data) const;
 
-    std::array<TDecorationList*, 3> Decorations{nullptr, nullptr, nullptr};
+    // The decoration lists by kind (pkCalendar, pkFileName, pkDate).
+    std::array<TDecorationList*, kDecorationKindCount> Decorations{nullptr, nullptr, nullptr};
     // "/S": each change sound is played to its end before the change returns.
     bool WaitForSound = false;
     TEffectRunner* Effects = nullptr;
 
 private:
-    void DrawDecoration(TDecorationKind kind, const TDataInf& data, BitmapPtr& image,
+    void DrawDecoration(TPatternKind kind, const TDataInf& data, BitmapPtr& image,
                         const TChangeContext& context);
     void Publish(const MTBitmap* image, const TDataInf& data, int mode);
     // The part of the picture the screen will show when the picture is not resized, where

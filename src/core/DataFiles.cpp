@@ -1,5 +1,7 @@
 #include "DataFiles.h"
 
+#include "decor/DecorKinds.h"
+
 #include "base/Current.h"
 
 #include "CmdParam.h"
@@ -44,10 +46,13 @@ struct PatternFile {
     TOptionList& list;
 };
 std::vector<PatternFile> PatternFiles() {
-    return {{kCalenderFileName, CalenderList()},
-            {kAnnoFileName, AnnoList()},
-            {kDrawNameFileName, DrawNameList()},
-            {kEffectFileName, EffectList()}};
+    std::vector<PatternFile> files;
+    for (const TPatternKind kind : {pkCalendar, pkDate, pkFileName}) {
+        const TDecorKind& row = DecorKindOf(kind);
+        files.push_back({row.fileName, row.list()});
+    }
+    files.push_back({kEffectFileName, EffectList()});
+    return files;
 }
 
 std::string LoadFailure(const std::string& path, const char* fileName, const std::exception& e) {

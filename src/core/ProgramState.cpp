@@ -18,15 +18,13 @@ struct TProgramState::Members {
     TCurrentObject<TPictureFormats> pictureFormats;
     TDataState data;
     TPluginFormats pluginFormats;
-    TPatternDrawing<TDrawNameList> fileNames{DrawNameList()};
-    TPatternDrawing<TAnnoList> dates{AnnoList()};
-    TPatternDrawing<TCalenderList> calendars{CalenderList()};
+    TPatternDrawing calendars{pkCalendar}, fileNames{pkFileName}, dates{pkDate};
     TCurrentObject<TChangePipeline> pipeline;
 };
 
 TProgramState::TProgramState() : members_(std::make_unique<Members>()) {
     TChangePipeline& pipeline = members_->pipeline.object;
-    pipeline.Decorations = {&members_->fileNames, &members_->dates, &members_->calendars};
+    pipeline.Decorations = {&members_->calendars, &members_->fileNames, &members_->dates};
     pipeline.Effects = &EffectList();
 }
 

@@ -749,7 +749,7 @@ void TMTOwner::RefreshCalendarIfDateChanged() {
         return index >= 0 && FileExists(buffer.CurrentFile) ? buffer.Data(index) : nullptr;
     };
     const TDataInf* data = currentRecord();
-    if (data ? !Pipeline().DecorationAvailable(dkCalender, *data)
+    if (data ? !Pipeline().DecorationAvailable(pkCalendar, *data)
              : !CommandOptions().ChangeOnNewDay)
         return;
     try {

@@ -3,6 +3,9 @@
 #include "base/Errors.h"
 #include "base/Numbers.h"
 
+#include <cstdio>
+#include <utility>
+
 namespace muralto {
 
 namespace {
@@ -134,10 +137,101 @@ bool SetFileName(TDrawNameItem& item, const std::string& key, const std::string&
     return true;
 }
 
+std::string Hex(TColor colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", unsigned(colour));
+    return text;
+}
+
+std::string StyleText(uint8_t style) {
+    std::string text;
+    const std::pair<uint8_t, const char*> words[] = {{fsBold, "bold"},
+                                                     {fsItalic, "italic"},
+                                                     {fsUnderline, "underline"},
+                                                     {fsStrikeOut, "strikeout"}};
+    for (const auto& [bit, word] : words)
+        if (style & bit)
+            text += (text.empty() ? "" : ",") + std::string(word);
+    return text.empty() ? "regular" : text;
+}
+
+template <class Item> std::string CommonValue(const Item& item, const std::string& key) {
+    const auto& r = item.Data;
+    if (key == "font")
+        return item.Font.Name;
+    if (key == "size")
+        return std::to_string(item.Font.Size);
+    if (key == "style")
+        return StyleText(item.Font.Style);
+    if (key == "color")
+        return Hex(item.Color(0));
+    if (key == "frame")
+        return item.Option(0) ? "1" : "0";
+    if (key == "framecolor")
+        return Hex(item.Color(1));
+    if (key == "shadow")
+        return item.Option(2) ? "1" : "0";
+    if (key == "italicshadow")
+        return item.Option(3) ? "1" : "0";
+    if (key == "shadowcolor")
+        return Hex(item.Color(2));
+    if (key == "alpha")
+        return std::to_string(r.AlphaLevel);
+    if (key == "position")
+        return std::to_string(r.Position);
+    if (key == "marginx")
+        return std::to_string(r.MarginX);
+    if (key == "marginy")
+        return std::to_string(r.MarginY);
+    return {};
+}
+
+std::string CalendarValue(const TCalenderItem& item, const std::string& key) {
+    static const char* const colours[] = {"today",    "sunday", "monday",   "tuesday", "wednesday",
+                                          "thursday", "friday", "saturday", "holiday"};
+    for (int c = 0; c < 9; ++c)
+        if (key == colours[c])
+            return Hex(item.Color(3 + c));
+    if (key == "type")
+        return item.Data.DrawType == 0   ? "grid"
+               : item.Data.DrawType == 1 ? "strip"
+                                         : std::to_string(item.Data.DrawType);
+    if (key == "hspace")
+        return std::to_string(item.Data.HSpace);
+    if (key == "vspace")
+        return std::to_string(item.Data.VSpace);
+    return CommonValue(item, key);
+}
+
+std::string DateValue(const TAnnoItem& item, const std::string& key) {
+    if (key == "format")
+        return item.FormatString;
+    if (key == "separator")
+        return item.Separator;
+    if (key == "parts")
+        return std::string(item.DatePart(dpShowAD) ? "y" : "") +
+               (item.DatePart(dpShowMonth) ? "m" : "") + (item.DatePart(dpShowDay) ? "d" : "");
+    if (key == "layered")
+        return item.Option(toAlphaChannel) ? "1" : "0";
+    return CommonValue(item, key);
+}
+
+std::string FileNameValue(const TDrawNameItem& item, const std::string& key) {
+    if (key == "fullpath")
+        return item.Option(toFullPath) ? "1" : "0";
+    if (key == "hideext")
+        return item.Option(toHideExtension) ? "1" : "0";
+    if (key == "layered")
+        return item.Option(toAlphaChannel) ? "1" : "0";
+    return CommonValue(item, key);
+}
+
 } // namespace
 
 const std::vector<TPatternKey>& PatternKeys() {
-    const unsigned all = pkCalendar | pkDate | pkFileName;
+    const unsigned all = KindBit(pkCalendar) | KindBit(pkDate) | KindBit(pkFileName);
+    const unsigned calendar = KindBit(pkCalendar), date = KindBit(pkDate),
+                   fileName = KindBit(pkFileName);
     static const std::vector<TPatternKey> keys = {
         {"font", all, "FACE", "the font's face"},
         {"size", all, "0..255", "the font's size in points"},
@@ -154,52 +248,67 @@ const std::vector<TPatternKey>& PatternKeys() {
          "1 right, 2 top, 3 bottom"},
         {"marginx", all, "-32767..32767", "pixels from the anchor, across"},
         {"marginy", all, "-32767..32767", "pixels from the anchor, down"},
-        {"type", pkCalendar, "grid|strip", "the month grid or the strip of days"},
-        {"hspace", pkCalendar, "0..255", "pixels between columns"},
-        {"vspace", pkCalendar, "0..255", "pixels between rows"},
-        {"today", pkCalendar, "0xBBGGRR", "today's colour"},
-        {"sunday", pkCalendar, "0xBBGGRR", "Sundays' colour; monday .. saturday likewise"},
-        {"monday", pkCalendar, "0xBBGGRR", ""},
-        {"tuesday", pkCalendar, "0xBBGGRR", ""},
-        {"wednesday", pkCalendar, "0xBBGGRR", ""},
-        {"thursday", pkCalendar, "0xBBGGRR", ""},
-        {"friday", pkCalendar, "0xBBGGRR", ""},
-        {"saturday", pkCalendar, "0xBBGGRR", ""},
-        {"holiday", pkCalendar, "0xBBGGRR", "holidays' colour"},
-        {"parts", pkDate, "ymd", "the year, month and day shown, with the separator"},
-        {"separator", pkDate, "TEXT", "between the parts"},
-        {"format", pkDate, "FORMAT", "a date format instead of the parts (see format-date)"},
-        {"layered", pkDate | pkFileName, "0|1", "drawn on a layer, so alpha applies"},
-        {"fullpath", pkFileName, "0|1", "the whole path, not only the name"},
-        {"hideext", pkFileName, "0|1", "without the extension"},
+        {"type", calendar, "grid|strip", "the month grid or the strip of days"},
+        {"hspace", calendar, "0..255", "pixels between columns"},
+        {"vspace", calendar, "0..255", "pixels between rows"},
+        {"today", calendar, "0xBBGGRR", "today's colour"},
+        {"sunday", calendar, "0xBBGGRR", "Sundays' colour; monday .. saturday likewise"},
+        {"monday", calendar, "0xBBGGRR", ""},
+        {"tuesday", calendar, "0xBBGGRR", ""},
+        {"wednesday", calendar, "0xBBGGRR", ""},
+        {"thursday", calendar, "0xBBGGRR", ""},
+        {"friday", calendar, "0xBBGGRR", ""},
+        {"saturday", calendar, "0xBBGGRR", ""},
+        {"holiday", calendar, "0xBBGGRR", "holidays' colour"},
+        {"parts", date, "ymd", "the year, month and day shown, with the separator"},
+        {"separator", date, "TEXT", "between the parts"},
+        {"format", date, "FORMAT", "a date format instead of the parts (see format-date)"},
+        {"layered", date | fileName, "0|1", "drawn on a layer, so alpha applies"},
+        {"fullpath", fileName, "0|1", "the whole path, not only the name"},
+        {"hideext", fileName, "0|1", "without the extension"},
     };
     return keys;
 }
 
-bool SetPatternKey(const std::string& kind, TOptionItem& item, const std::string& key,
+bool SetPatternKey(TPatternKind kind, TOptionItem& item, const std::string& key,
                    const std::string& value) {
-    if (kind == "calendar")
+    switch (kind) {
+    case pkCalendar:
         return SetCalendar(static_cast<TCalenderItem&>(item), key, value);
-    if (kind == "date")
+    case pkDate:
         return SetDate(static_cast<TAnnoItem&>(item), key, value);
-    if (kind == "filename")
+    case pkFileName:
         return SetFileName(static_cast<TDrawNameItem&>(item), key, value);
-    return false;
+    default:
+        return false;
+    }
+}
+
+std::string PatternKeyValue(TPatternKind kind, const TOptionItem& item, const std::string& key) {
+    switch (kind) {
+    case pkCalendar:
+        return CalendarValue(static_cast<const TCalenderItem&>(item), key);
+    case pkDate:
+        return DateValue(static_cast<const TAnnoItem&>(item), key);
+    case pkFileName:
+        return FileNameValue(static_cast<const TDrawNameItem&>(item), key);
+    default:
+        return {};
+    }
 }
 
 std::string PatternKeysHelp() {
     std::string text;
-    const std::pair<unsigned, const char*> kinds[] = {
-        {pkCalendar | pkDate | pkFileName, "every kind"},
-        {pkCalendar, "calendar"},
-        {pkDate, "date"},
-        {pkFileName, "filename"}};
+    const unsigned all = KindBit(pkCalendar) | KindBit(pkDate) | KindBit(pkFileName);
+    const std::pair<unsigned, const char*> kinds[] = {{all, "every kind"},
+                                                      {KindBit(pkCalendar), "calendar"},
+                                                      {KindBit(pkDate), "date"},
+                                                      {KindBit(pkFileName), "filename"}};
     for (const auto& [bits, name] : kinds) {
         text += std::string("  ") + name + ":\n";
         for (const TPatternKey& row : PatternKeys()) {
-            const bool shared = row.kinds == (pkCalendar | pkDate | pkFileName);
-            if (shared != (bits == (pkCalendar | pkDate | pkFileName)) ||
-                (!shared && !(row.kinds & bits)))
+            const bool shared = row.kinds == all;
+            if (shared != (bits == all) || (!shared && !(row.kinds & bits)))
                 continue;
             text += "    " + std::string(row.key) + "=" + row.values +
                     (*row.help ? std::string("  ") + row.help : std::string()) + "\n";

@@ -3,6 +3,8 @@
 // effect names, the sound and texture buffers, the sound player and the windows the
 // options dialog opens. The main form fills it; tests give what they need, and a missing
 // entry leaves its control disabled.
+#include "base/PatternKind.h"
+
 #include <QImage>
 
 #include <functional>
@@ -12,9 +14,6 @@
 class QWidget;
 
 namespace muralto {
-
-// Pattern kinds of the attribute tabs, in tab order after the show styles.
-enum TPatternKind { pkCalendar, pkFileName, pkDate, pkEffect };
 
 // The file dialogs' filter of picture files for a mask: "*.bmp;*.jpg" gives
 // "画像ファイル (*.bmp *.jpg)"; no mask gives every file.

@@ -218,16 +218,16 @@ TEST_F(ChangePipelineTest, DecorationAvailabilityFollowsRunTypes) {
         {nullptr, 2, 0, false},
     };
     for (const auto& c : cases) {
-        Pipeline().Decorations[dkCalender] = c.list;
+        Pipeline().Decorations[pkCalendar] = c.list;
         data.Data.CalenderType = c.type;
         s.DefaultCalenderType = c.defaultType;
-        EXPECT_EQ(Pipeline().DecorationAvailable(dkCalender, data), c.available)
+        EXPECT_EQ(Pipeline().DecorationAvailable(pkCalendar, data), c.available)
             << int(c.type) << "/" << int(c.defaultType);
     }
     data.SetName(&TRecordNames::CalenderPattern, "Unknown");
     data.Data.CalenderType = 1;
-    Pipeline().Decorations[dkCalender] = &list;
-    EXPECT_FALSE(Pipeline().DecorationAvailable(dkCalender, data));
+    Pipeline().Decorations[pkCalendar] = &list;
+    EXPECT_FALSE(Pipeline().DecorationAvailable(pkCalendar, data));
 }
 
 TEST_F(ChangePipelineTest, DecorationsDrawInOrderAndSetTheCalendarFlag) {
@@ -236,7 +236,7 @@ TEST_F(ChangePipelineTest, DecorationsDrawInOrderAndSetTheCalendarFlag) {
     std::vector<std::string> log;
     FakeList names({"N"}, &log, "name"), dates({"D1", "D2"}, &log, "date"),
         calendars({"C"}, &log, "calendar");
-    Pipeline().Decorations = {&names, &dates, &calendars};
+    Pipeline().Decorations = {&calendars, &names, &dates};
     data.Data.DrawFileNameType = 1;
     data.SetName(&TRecordNames::DrawFileNamePattern, "N");
     data.Data.AnnoDominiType = 3; // the default: a named pattern, the file's name being empty

@@ -154,10 +154,8 @@ TEST_F(MainFormTest, TheDateHintNamesTheEraAndTheWeekday) {
 // A calendar wallpaper of yesterday is drawn again once today; one without a calendar is
 // not; a redraw that fails is told once, then tried again the next day.
 TEST_F(MainFormTest, ACalendarWallpaperIsRedrawnOnceAfterMidnight) {
-    TPatternDrawing names(DrawNameList());
-    TPatternDrawing dates(AnnoList());
-    TPatternDrawing calendars(CalenderList());
-    Pipeline().Decorations = {&names, &dates, &calendars};
+    TPatternDrawing names(pkFileName), dates(pkDate), calendars(pkCalendar);
+    Pipeline().Decorations = {&calendars, &names, &dates};
     CalenderList().AddItem();
     TDataInf& data = *WallpaperBuffer().Data(0);
     data.Data.CalenderType = 2; // a pattern at random: there is one

@@ -270,8 +270,7 @@ TEST_F(Calendar, NothingDrawnButTheTargetBecomes32Bits) {
         EXPECT_EQ(mtgdi_format(target.get()), MT_PF32);
         EXPECT_TRUE(SamePixels(target.get(), before.get())) << c.drawType << "/" << c.position;
         // Unknown names draw nothing.
-        TPatternDrawing(CalenderList())
-            .DrawByName("no such pattern", target, CurrentChangeContext());
+        TPatternDrawing(pkCalendar).DrawByName("no such pattern", target, CurrentChangeContext());
         EXPECT_TRUE(SamePixels(target.get(), before.get()));
         const TRect32 untouched{1, 2, 3, 4};
         const TRect32 bounds = TCalenderDraw(item).GetBounds(untouched);
@@ -625,7 +624,7 @@ TEST_F(Decorations, ANewFileNamePatternDrawsTheOutlinedPathTopLeft) {
     TDrawNameItem& item = DrawNameList().AddItem();
     item.Font.Size = 20;
     BitmapPtr target = Plain(640, 480, 0x808080);
-    TPatternDrawing(DrawNameList())
+    TPatternDrawing(pkFileName)
         .DrawByName(item.Name(), target, CurrentChangeContext("/Pictures/海辺.jpg"));
     const Ink text = InkOf(target.get(), 0xFFFFFF), frame = InkOf(target.get(), 0x000000);
     ASSERT_GT(text.count, 0);
@@ -634,10 +633,10 @@ TEST_F(Decorations, ANewFileNamePatternDrawsTheOutlinedPathTopLeft) {
     EXPECT_GT(frame.count, 0);
     // An empty name draws nothing; an empty path draws nothing visible.
     BitmapPtr untouched = Plain(64, 48, 0x808080);
-    TPatternDrawing(DrawNameList())
+    TPatternDrawing(pkFileName)
         .DrawByName("", untouched, CurrentChangeContext("/Pictures/海辺.jpg"));
     item.SetOption(toAlphaChannel, true);
-    TPatternDrawing(DrawNameList()).DrawByName(item.Name(), untouched, CurrentChangeContext(""));
+    TPatternDrawing(pkFileName).DrawByName(item.Name(), untouched, CurrentChangeContext(""));
     EXPECT_TRUE(SamePixels(untouched.get(), Plain(64, 48, 0x808080).get()));
 }
 

@@ -88,9 +88,9 @@ TEST(PatternKeys, TheTableAndTheSettersAgree) {
     TCalenderList calendars("");
     TAnnoList dates;
     TDrawNameList names;
-    const std::pair<const char*, TOptionItem*> kinds[] = {{"calendar", &calendars.AddItem()},
-                                                          {"date", &dates.AddItem()},
-                                                          {"filename", &names.AddItem()}};
+    const std::pair<TPatternKind, TOptionItem*> kinds[] = {{pkCalendar, &calendars.AddItem()},
+                                                           {pkDate, &dates.AddItem()},
+                                                           {pkFileName, &names.AddItem()}};
     auto sample = [](const std::string& values) -> std::string {
         if (values.find("0x") == 0)
             return "0x123456";
@@ -100,12 +100,15 @@ TEST(PatternKeys, TheTableAndTheSettersAgree) {
             return values.substr(0, values.find(".."));
         return values.substr(0, values.find_first_of("|,"));
     };
+    // Each value set reads back as it was written, as the editors show it.
     for (const TPatternKey& row : PatternKeys())
-        for (size_t k = 0; k < 3; ++k) {
-            const bool listed = row.kinds & (1u << k);
-            EXPECT_EQ(SetPatternKey(kinds[k].first, *kinds[k].second, row.key, sample(row.values)),
-                      listed)
-                << row.key << " of " << kinds[k].first;
+        for (const auto& [kind, item] : kinds) {
+            const bool listed = row.kinds & KindBit(kind);
+            EXPECT_EQ(SetPatternKey(kind, *item, row.key, sample(row.values)), listed)
+                << row.key << " of kind " << kind;
+            EXPECT_EQ(PatternKeyValue(kind, *item, row.key),
+                      listed ? sample(row.values) : std::string())
+                << row.key << " of kind " << kind;
         }
     TAnnoItem& date = dates.Item(0);
     for (const auto& [key, value] : {std::pair{"size", "256"},
@@ -113,8 +116,8 @@ TEST(PatternKeys, TheTableAndTheSettersAgree) {
                                      {"marginx", "0x10"},
                                      {"color", "-1"},
                                      {"style", "heavy"}})
-        EXPECT_THROW(SetPatternKey("date", date, key, value), Exception) << key << "=" << value;
-    EXPECT_TRUE(SetPatternKey("date", date, "size", "0x20"));
+        EXPECT_THROW(SetPatternKey(pkDate, date, key, value), Exception) << key << "=" << value;
+    EXPECT_TRUE(SetPatternKey(pkDate, date, "size", "0x20"));
     EXPECT_EQ(date.Font.Size, 32);
 }
 

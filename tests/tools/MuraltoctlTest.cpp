@@ -375,8 +375,9 @@ TEST_F(MuraltoctlTest, ThumbsBuildListPurgeAndThumb) {
     const size_t wideAt = listed.find(wide + "\t");
     ASSERT_NE(wideAt, std::string::npos) << listed;
     const std::string wideThumb = listed.substr(wideAt + wide.size() + 1, folder.size() + 21);
+    const bool wideFirst = wideThumb == folder + "Previews$00000001.jp_";
     const std::string tallThumb =
-        folder + (wideThumb.back() == '1' ? "Previews$00000002.jp_" : "Previews$00000001.jp_");
+        folder + (wideFirst ? "Previews$00000002.jp_" : "Previews$00000001.jp_");
     const std::string wideLine = wide + "\t" + wideThumb + "\t" + Today() + "\t8x6\n";
     const std::string tallLine = tall + "\t" + tallThumb + "\t" + Today() + "\t30x90\n";
     EXPECT_TRUE(listed == wideLine + tallLine || listed == tallLine + wideLine) << listed;

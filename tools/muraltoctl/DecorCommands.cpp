@@ -4,6 +4,7 @@
 #include "compose/MWGraphic.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
+#include "decor/DecorKinds.h"
 #include "decor/HolidayCalendar.h"
 #include "decor/OptList.h"
 #include "decor/OptListKeys.h"
@@ -26,12 +27,8 @@ namespace {
 const char* const kKinds = "calendar|date|filename|effect";
 
 TOptionList& ListOf(const std::string& kind) {
-    if (kind == "calendar")
-        return CalenderList();
-    if (kind == "date")
-        return AnnoList();
-    if (kind == "filename")
-        return DrawNameList();
+    if (const TDecorKind* row = DecorKindNamed(kind))
+        return row->list();
     if (kind == "effect")
         return EffectList();
     throw UserError("unknown pattern kind " + kind + "; use " + kKinds);
@@ -51,7 +48,7 @@ bool SetPatternValue(const std::string& kind, TOptionItem& item, const std::stri
                      const std::string& value) {
     if (kind == "effect")
         return SetEffect(static_cast<TEffectItem&>(item), key, value);
-    return SetPatternKey(kind, item, key, value);
+    return SetPatternKey(DecorKindNamed(kind)->kind, item, key, value);
 }
 
 } // namespace
@@ -164,10 +161,7 @@ int DrawPattern(const Arguments& args) {
             row[3 * x + 2] = uint8_t(kDesktopColour);
         }
     }
-    const TDecorationKind drawn = kind == "calendar" ? dkCalender
-                                  : kind == "date"   ? dkAnnoDomini
-                                                     : dkFileName;
-    Pipeline().Decorations[size_t(drawn)]->DrawByName(name, image, context);
+    Pipeline().Decorations[size_t(DecorKindNamed(kind)->kind)]->DrawByName(name, image, context);
     WritePicture(image.get(), output);
     return 0;
 }
