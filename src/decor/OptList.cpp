@@ -154,19 +154,8 @@ void TCalenderItem::SetColor(int index, TColor colour) {
     }
 }
 
-void TCalenderItem::LoadFromStream(TMemoryStream& stream) {
-    ReadRecord(stream, Data);
-    AssignStoredName(ReadStoredName(stream, Data.NameLen));
-    Font.Name = FromStored(ReadStoredName(stream, Data.FontNameLen));
-    FontFromRecord(Data, Font);
-}
-
-void TCalenderItem::SaveToStream(TMemoryStream& stream) {
-    FontIntoRecord(Font, Data);
-    Data.NameLen = StoredNameLength(Name());
-    WriteRecord(stream, Data);
-    WriteStoredName(stream, Name());
-    WriteStoredName(stream, Font.Name);
+std::vector<TCalenderItem::TStoredString> TCalenderItem::StoredStrings() {
+    return {{&TCalenderRec::NameLen, nullptr}, {&TCalenderRec::FontNameLen, &Font.Name}};
 }
 
 TAnnoItem::TAnnoItem(TOptionList& owner) : TDecorItem(owner) {
@@ -189,27 +178,11 @@ void TAnnoItem::SetFont(const TAnnoRec& rec, const std::string* fontName) {
     SetFontOf(*this, rec, fontName);
 }
 
-void TAnnoItem::LoadFromStream(TMemoryStream& stream) {
-    ReadRecord(stream, Data);
-    // A font name, a format and a separator are texts, not names: older files hold them in
-    // Shift-JIS.
-    Font.Name = FromStored(ReadStoredName(stream, Data.FontNameLen));
-    FormatString = FromStored(ReadStoredName(stream, Data.FormatLen));
-    AssignStoredName(ReadStoredName(stream, Data.NameLen));
-    Separator = FromStored(ReadStoredName(stream, Data.SeparatorLen));
-    FontFromRecord(Data, Font);
-}
-
-void TAnnoItem::SaveToStream(TMemoryStream& stream) {
-    FontIntoRecord(Font, Data);
-    Data.NameLen = StoredNameLength(Name());
-    Data.FormatLen = StoredNameLength(FormatString);
-    Data.SeparatorLen = StoredNameLength(Separator);
-    WriteRecord(stream, Data);
-    WriteStoredName(stream, Font.Name);
-    WriteStoredName(stream, FormatString);
-    WriteStoredName(stream, Name());
-    WriteStoredName(stream, Separator);
+std::vector<TAnnoItem::TStoredString> TAnnoItem::StoredStrings() {
+    return {{&TAnnoRec::FontNameLen, &Font.Name},
+            {&TAnnoRec::FormatLen, &FormatString},
+            {&TAnnoRec::NameLen, nullptr},
+            {&TAnnoRec::SeparatorLen, &Separator}};
 }
 
 TDrawNameItem::TDrawNameItem(TOptionList& owner) : TDecorItem(owner) {
@@ -228,20 +201,35 @@ void TDrawNameItem::SetFont(const TDrawNameRec& rec, const std::string* fontName
     SetFontOf(*this, rec, fontName);
 }
 
-void TDrawNameItem::LoadFromStream(TMemoryStream& stream) {
+std::vector<TDrawNameItem::TStoredString> TDrawNameItem::StoredStrings() {
+    return {{&TDrawNameRec::FontNameLen, &Font.Name}, {&TDrawNameRec::NameLen, nullptr}};
+}
+
+template <class Rec> void TDecorItem<Rec>::LoadFromStream(TMemoryStream& stream) {
     ReadRecord(stream, Data);
-    Font.Name = FromStored(ReadStoredName(stream, Data.FontNameLen));
-    AssignStoredName(ReadStoredName(stream, Data.NameLen));
+    for (const TStoredString& stored : StoredStrings()) {
+        std::string bytes = ReadStoredName(stream, Data.*stored.length);
+        if (stored.text)
+            *stored.text = FromStored(bytes);
+        else
+            AssignStoredName(std::move(bytes));
+    }
     FontFromRecord(Data, Font);
 }
 
-void TDrawNameItem::SaveToStream(TMemoryStream& stream) {
+template <class Rec> void TDecorItem<Rec>::SaveToStream(TMemoryStream& stream) {
     FontIntoRecord(Font, Data);
-    Data.NameLen = StoredNameLength(Name());
+    const std::vector<TStoredString> strings = StoredStrings();
+    for (const TStoredString& stored : strings)
+        Data.*stored.length = StoredNameLength(stored.text ? *stored.text : Name());
     WriteRecord(stream, Data);
-    WriteStoredName(stream, Font.Name);
-    WriteStoredName(stream, Name());
+    for (const TStoredString& stored : strings)
+        WriteStoredName(stream, stored.text ? *stored.text : Name());
 }
+
+template class TDecorItem<TCalenderRec>;
+template class TDecorItem<TAnnoRec>;
+template class TDecorItem<TDrawNameRec>;
 
 // ---------------------------------------------------------------- the list
 

@@ -163,6 +163,19 @@ public:
     void SetOption(int bit, bool on) {
         Data.Options = uint8_t(on ? Data.Options | (1u << bit) : Data.Options & ~(1u << bit));
     }
+    // The record, then the kind's strings in their stored order; the font travels in the
+    // record's font fields.
+    void LoadFromStream(TMemoryStream& stream) override;
+    void SaveToStream(TMemoryStream& stream) override;
+
+protected:
+    // A string stored after the record with its length field: the pattern's name (text
+    // null, taken as stored) or one of the item's texts (older files hold Shift-JIS).
+    struct TStoredString {
+        int32_t Rec::*length;
+        std::string* text;
+    };
+    virtual std::vector<TStoredString> StoredStrings() = 0;
 };
 
 class TCalenderItem : public TDecorItem<TCalenderRec> {
@@ -172,8 +185,9 @@ public:
     // index reads white and writes nothing.
     TColor Color(int index) const;
     void SetColor(int index, TColor colour);
-    void LoadFromStream(TMemoryStream& stream) override;
-    void SaveToStream(TMemoryStream& stream) override;
+
+protected:
+    std::vector<TStoredString> StoredStrings() override;
 };
 
 class TAnnoItem : public TDecorItem<TAnnoRec> {
@@ -189,8 +203,9 @@ public:
     // Takes style, size and colour (and the face, when given) into the font and the whole
     // record into the item.
     void SetFont(const TAnnoRec& rec, const std::string* fontName = nullptr);
-    void LoadFromStream(TMemoryStream& stream) override;
-    void SaveToStream(TMemoryStream& stream) override;
+
+protected:
+    std::vector<TStoredString> StoredStrings() override;
 };
 
 class TDrawNameItem : public TDecorItem<TDrawNameRec> {
@@ -199,8 +214,9 @@ public:
     TColor Color(int index) const;
     void SetColor(int index, TColor colour);
     void SetFont(const TDrawNameRec& rec, const std::string* fontName = nullptr);
-    void LoadFromStream(TMemoryStream& stream) override;
-    void SaveToStream(TMemoryStream& stream) override;
+
+protected:
+    std::vector<TStoredString> StoredStrings() override;
 };
 
 class TOptionList {
