@@ -99,11 +99,14 @@ int TImageCache::Add(const MTBitmap* bitmap, const std::string& source, int heig
     }
     std::string thumbnail;
     if (index < 0) {
-        if (id_ == UINT32_MAX)
-            throw Exception("the thumbnail cache has no number left: " + indexPath_);
-        thumbnail = ThumbnailPath(id_ + 1);
+        // A number whose file exists belongs to another process filling the same cache:
+        // its thumbnail is never written over.
+        do {
+            if (id_ == UINT32_MAX)
+                throw Exception("the thumbnail cache has no number left: " + indexPath_);
+            thumbnail = ThumbnailPath(++id_);
+        } while (FileExists(thumbnail));
         WriteFileAtomically(thumbnail, jpeg);
-        ++id_;
         nameList_.push_back(source);
         if (lookupValid_)
             lookup_.emplace(LowerAscii(source), int(nameList_.size()) - 1);

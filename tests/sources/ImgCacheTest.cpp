@@ -149,8 +149,12 @@ TEST_F(ImgCacheTest, IdNeverDecreasesAndANewWidthClears) {
     cache.Remove(2);
     cache.Remove(1);
     EXPECT_FALSE(FileExists(folder + "Previews$00000003.jp_"));
+    // Another process filling the same cache wrote number 4 meanwhile: it is left alone.
+    test::WriteFile(folder + "Previews$00000004.jp_", "another process's thumbnail");
     cache.Add(Thumb().get(), Source("d.bmp"), 6, 8);
-    EXPECT_EQ(cache.CacheList()[1], folder + "Previews$00000004.jp_");
+    EXPECT_EQ(cache.CacheList()[1], folder + "Previews$00000005.jp_");
+    EXPECT_EQ(ReadWholeFile(folder + "Previews$00000004.jp_"), "another process's thumbnail");
+    std::filesystem::remove(folder + "Previews$00000004.jp_");
     cache.SaveIndex();
 
     // A stored ID below a number in use is raised past it.
@@ -166,7 +170,7 @@ TEST_F(ImgCacheTest, IdNeverDecreasesAndANewWidthClears) {
     cache.SetWidth(64);
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_FALSE(FileExists(folder + "Previews$00000001.jp_"));
-    EXPECT_FALSE(FileExists(folder + "Previews$00000004.jp_"));
+    EXPECT_FALSE(FileExists(folder + "Previews$00000005.jp_"));
 }
 
 TEST_F(ImgCacheTest, PurgeDropsVanishedAndOldEntries) {
