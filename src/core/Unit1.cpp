@@ -13,6 +13,7 @@
 #include "compose/SelColor.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
+#include "decor/DrawDlg.h"
 #include "decor/OptList.h"
 #include "effects/EffectList.h"
 #include "platform/FolderListing.h"
@@ -181,7 +182,7 @@ void TMTOwner::BuildPopupMenu() {
         AddMenuItem(patterns, caption, nullptr);
     patterns->addSeparator();
     AddMenuItem(patterns, "グローバル文字列の変更 ...", &TMTOwner::N10Click);
-    AddMenuItem(patterns, "描画位置変更", nullptr);
+    AddMenuItem(patterns, "描画位置変更", &TMTOwner::N5Click);
     m->addSeparator();
     QMenu* help = m->addMenu("ヘルプ");
     AddMenuItem(help, "バージョン情報", &TMTOwner::About2Click);
@@ -469,6 +470,28 @@ void TMTOwner::BufWinButtonClick() {
     });
 }
 
+// The draw-position window over a registered file with its patterns: the current wallpaper's
+// when asked and registered, else the first; with none registered, the last background
+// chosen there, without patterns.
+static void OpenDrawPositionWindow(const TBufFormServices& services, bool current,
+                                   QWidget* parent) {
+    const TFileBuffer& buffer = WallpaperBuffer();
+    std::string file =
+        current && buffer.IndexOf(buffer.CurrentFile) >= 0 ? buffer.CurrentFile : std::string();
+    if (file.empty() && buffer.Count() > 0)
+        file = buffer.Names(0);
+    if (file.empty())
+        TDrawPosDlg::ExecutePatterns(services, {}, parent);
+    else
+        TDrawPosDlg::ExecuteFile(services, file, parent);
+}
+
+void TMTOwner::N5Click() {
+    RunModal([this] {
+        ChangeData([this] { OpenDrawPositionWindow(RegistrationServices(), true, this); });
+    });
+}
+
 // What the option and defaults dialogs need of the buffers, patterns, effects and sounds.
 TOptionServices OptionServices(TMTOwner* owner) {
     const TBufFormServices registration = RegistrationServices();
@@ -498,6 +521,9 @@ TOptionServices OptionServices(TMTOwner* owner) {
     services.Sounds = listOf(WaveBuffer());
     services.Textures = listOf(TextuerBuffer());
     services.PictureMask = [] { return PictureFormatMask(LoadPluginHost()); };
+    services.OpenDrawPositions = [registration](QWidget* parent) {
+        OpenDrawPositionWindow(registration, false, parent);
+    };
     services.OpenFolderMonitor = [](QWidget* parent) {
         TFolderMoniter1 dialog(parent);
         dialog.exec();

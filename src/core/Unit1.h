@@ -98,6 +98,7 @@ public:
     void OptionButtonClick();
     void DefaultButtonClick();
     void N10Click(); // global strings
+    void N5Click();  // draw positions
     void N11Click(); // user groups
     void N7Click();  // registry backup
     void RestoreClick();
