@@ -89,6 +89,9 @@ struct TBufFormServices {
     std::function<QStringList(QWidget* parent, const QString& filter, const QString& caption,
                               const QStringList& items, int& index)>
         OpenPictures;
+    // The pattern editor of a kind, modally over parent (the registration window's F5..F8
+    // and the properties dialog's "…"); null: no editors.
+    std::function<void(TPatternKind, QWidget* parent)> EditPatterns;
     // "/FME": pictures added or dropped that are in the stock stay there; without it they
     // come back to the list (the folder scans do the opposite).
     bool KeepStocked = false;

@@ -201,9 +201,18 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
     connect(ui_->HelpAction, &QAction::triggered, this, &TBufForm1::HelpClick);
     connect(ui_->PreviewAction, &QAction::triggered, this, &TBufForm1::PreviewClick);
     ui_->PreviewAction->setEnabled(bool(services_.MakeCatalogues));
-    for (QAction* later : {ui_->CalendarEditAction, ui_->FileNameEditAction, ui_->DateEditAction,
-                           ui_->EffectEditAction})
-        later->setEnabled(false);
+    // F5..F8: the pattern editor of the kind, then the tab's tree with the names as they are.
+    for (const auto& [action, kind] :
+         {std::pair{ui_->CalendarEditAction, pkCalendar},
+          std::pair{ui_->FileNameEditAction, pkFileName}, std::pair{ui_->DateEditAction, pkDate},
+          std::pair{ui_->EffectEditAction, pkEffect}}) {
+        action->setEnabled(bool(services_.EditPatterns));
+        connect(action, &QAction::triggered, this, [this, kind] {
+            if (services_.EditPatterns)
+                services_.EditPatterns(kind, this);
+            BuildAttributeTree(int(kind) + 1);
+        });
+    }
     QAction* tabActions[kTabs] = {ui_->Tab1Action, ui_->Tab2Action, ui_->Tab3Action,
                                   ui_->Tab4Action, ui_->Tab5Action, ui_->Tab6Action};
     for (int tab = 0; tab < kTabs; ++tab)
@@ -233,7 +242,7 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
             [this] { FocusChanged(List(CurrentTab())->currentIndex().row(), true); });
     focusClock_.start();
     // Each attribute tree's menu, and a double click on it, open its pattern editor as
-    // F5..F8 do; they are there, like their keys, while the editors are still to come.
+    // F5..F8 do.
     const std::pair<QAction*, const char*> editors[] = {
         {ui_->CalendarEditAction, "カレンダー描画パターン編集"},
         {ui_->FileNameEditAction, "ファイル名描画パターン編集"},

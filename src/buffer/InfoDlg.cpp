@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <tuple>
+
 namespace muralto {
 
 namespace {
@@ -109,11 +111,8 @@ void TFileInfoDlg::FillLists() {
                   {ui_->FileNamePatternCombo, pkFileName},
                   {ui_->EffectPatternCombo, pkEffect}};
     for (const auto& c : combos) {
+        FillPatternCombo(c.combo, c.kind);
         const QSignalBlocker block(c.combo);
-        c.combo->clear();
-        if (services_.PatternNames)
-            for (const std::string& name : services_.PatternNames(c.kind))
-                c.combo->addItem(QString::fromStdString(name));
         c.combo->setCurrentIndex(-1);
     }
     const QSignalBlocker block(ui_->EffectFunctionList);
@@ -121,6 +120,16 @@ void TFileInfoDlg::FillLists() {
     if (services_.EffectFunctions)
         for (const std::string& name : services_.EffectFunctions())
             ui_->EffectFunctionList->addItem(QString::fromStdString(name));
+}
+
+void TFileInfoDlg::FillPatternCombo(QComboBox* combo, TPatternKind kind) {
+    const QSignalBlocker block(combo);
+    const QString shown = combo->currentText();
+    combo->clear();
+    if (services_.PatternNames)
+        for (const std::string& name : services_.PatternNames(kind))
+            combo->addItem(QString::fromStdString(name));
+    combo->setCurrentIndex(combo->findText(shown));
 }
 
 void TFileInfoDlg::Changed(QWidget* control) {
@@ -164,9 +173,19 @@ void TFileInfoDlg::Connect() {
     }
     connect(ui_->EffectTypeCombo, &QComboBox::currentIndexChanged, this,
             &TFileInfoDlg::EnableEffectControls);
-    for (QToolButton* edit : {ui_->CalendarPatternEdit, ui_->DatePatternEdit,
-                              ui_->FileNamePatternEdit, ui_->EffectPatternEdit})
-        edit->setEnabled(false); // the pattern editors come later
+    // "…": the pattern editor of the kind; its drop-down then lists the names as they are.
+    for (auto [edit, combo, kind] :
+         {std::tuple{ui_->CalendarPatternEdit, ui_->CalendarPatternCombo, pkCalendar},
+          std::tuple{ui_->DatePatternEdit, ui_->DatePatternCombo, pkDate},
+          std::tuple{ui_->FileNamePatternEdit, ui_->FileNamePatternCombo, pkFileName},
+          std::tuple{ui_->EffectPatternEdit, ui_->EffectPatternCombo, pkEffect}}) {
+        edit->setEnabled(bool(services_.EditPatterns));
+        connect(edit, &QToolButton::clicked, this, [this, combo, kind] {
+            if (services_.EditPatterns)
+                services_.EditPatterns(kind, this);
+            FillPatternCombo(combo, kind);
+        });
+    }
     for (auto [bar, label] : {std::pair{ui_->BrightnessBar, ui_->BrightnessValue},
                               std::pair{ui_->ContrastBar, ui_->ContrastValue}})
         connect(bar, &QScrollBar::valueChanged, label,

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
+
 namespace Ui {
 class TFileInfoDlg;
 }
@@ -58,6 +60,8 @@ private:
     TFileInfoDlg(const TBufFormServices& services, QWidget* parent);
     void Connect();
     void FillLists();
+    // One pattern drop-down filled again with its kind's names, keeping the one shown.
+    void FillPatternCombo(QComboBox* combo, TPatternKind kind);
     std::vector<TDataInf*> Targets() const;
     TDataInf* Record() const;
     // A control changed: written at once to every target when active (always when multi).

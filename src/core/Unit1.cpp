@@ -13,7 +13,9 @@
 #include "compose/SelColor.h"
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
+#include "decor/AnnDlg.h"
 #include "decor/DrawDlg.h"
+#include "decor/NameDlg.h"
 #include "decor/OptList.h"
 #include "effects/EffectList.h"
 #include "platform/FolderListing.h"
@@ -31,6 +33,7 @@
 #include "settings/Users.h"
 #include "sources/Catalogues.h"
 #include "sources/ImgTread.h"
+#include "sources/ImgView.h"
 #include "sources/LibInfodlg.h"
 #include "sources/MWDialog.h"
 #include "sources/PluginPictures.h"
@@ -53,18 +56,10 @@ namespace {
 // null handler is a dialog that is not there yet: its button is shown disabled.
 using ToolButtonHandler = void (TMTOwner::*)();
 const ToolButtonHandler kToolButtons[13] = {
-    &TMTOwner::HideButtonClick,
-    &TMTOwner::ExitButtonClick,
-    &TMTOwner::TimerButtonClick,
-    &TMTOwner::TruboButtonClick,
-    &TMTOwner::ChangeButtonClick,
-    &TMTOwner::BufWinButtonClick,
-    &TMTOwner::OptionButtonClick,
-    &TMTOwner::DefaultButtonClick,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    &TMTOwner::HideButtonClick,    &TMTOwner::ExitButtonClick,     &TMTOwner::TimerButtonClick,
+    &TMTOwner::TruboButtonClick,   &TMTOwner::ChangeButtonClick,   &TMTOwner::BufWinButtonClick,
+    &TMTOwner::OptionButtonClick,  &TMTOwner::DefaultButtonClick,  &TMTOwner::CalenderButtonClick,
+    &TMTOwner::AnnoButtonClick,    &TMTOwner::DrawNameButtonClick, &TMTOwner::EffectButtonClick,
     &TMTOwner::MonitorButtonClick,
 };
 constexpr int kTimerId = 3, kTruboId = 4;
@@ -177,9 +172,10 @@ void TMTOwner::BuildPopupMenu() {
     AddMenuItem(m, "オプション ...", &TMTOwner::OptionButtonClick, QKeySequence("Ctrl+O"));
     AddMenuItem(m, "ファイル登録 ...", &TMTOwner::BufWinButtonClick, QKeySequence("Ctrl+F"));
     QMenu* patterns = m->addMenu("パターン編集");
-    for (const char* caption :
-         {"カレンダー描画 ...", "西暦描画 ...", "ファイル名描画 ...", "エフェクト ..."})
-        AddMenuItem(patterns, caption, nullptr);
+    AddMenuItem(patterns, "カレンダー描画 ...", &TMTOwner::CalenderButtonClick);
+    AddMenuItem(patterns, "西暦描画 ...", &TMTOwner::AnnoButtonClick);
+    AddMenuItem(patterns, "ファイル名描画 ...", &TMTOwner::DrawNameButtonClick);
+    AddMenuItem(patterns, "エフェクト ...", &TMTOwner::EffectButtonClick);
     patterns->addSeparator();
     AddMenuItem(patterns, "グローバル文字列の変更 ...", &TMTOwner::N10Click);
     AddMenuItem(patterns, "描画位置変更", &TMTOwner::N5Click);
@@ -427,6 +423,9 @@ TBufFormServices RegistrationServices() {
         return TSelColorDlg::Choose(file, colour, QApplication::activeWindow());
     };
     services.KeepStocked = CommandOptions().FromStock;
+    services.EditPatterns = [](TPatternKind kind, QWidget* parent) {
+        OpenPatternEditor(kind, parent);
+    };
     // One player for every window: a new play stops the one before, whose window is told
     // that it ended (its own end is never delivered once its player is gone).
     static std::unique_ptr<TWavePlay> player;
@@ -490,6 +489,58 @@ void TMTOwner::N5Click() {
     RunModal([this] {
         ChangeData([this] { OpenDrawPositionWindow(RegistrationServices(), true, this); });
     });
+}
+
+TPatternEditorServices PatternEditorServices() {
+    TPatternEditorServices services;
+    services.registration = RegistrationServices();
+    services.Preview = [render = services.registration.PreviewWallpaper](
+                           QWidget* parent, const std::string& file, int parts) {
+        TImageView1::Execute(file, parts, render, parent);
+    };
+    services.RedrawWallpaper = [](const std::string& file) {
+        Pipeline().MakeWallpaper(file, cmChange);
+    };
+    return services;
+}
+
+void OpenPatternEditor(TPatternKind kind, QWidget* parent) {
+    switch (kind) {
+    case pkDate: {
+        TAnnoDlg editor(PatternEditorServices(), parent);
+        editor.exec();
+        break;
+    }
+    case pkFileName: {
+        TDrawNameDlg editor(PatternEditorServices(), parent);
+        editor.exec();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The pattern editors change the lists and the records' pattern names: no other process
+// saves meanwhile, and what they changed is saved when they close.
+void TMTOwner::EditPatterns(TPatternKind kind) {
+    RunModal([this, kind] { ChangeData([this, kind] { OpenPatternEditor(kind, this); }); });
+}
+
+void TMTOwner::CalenderButtonClick() {
+    EditPatterns(pkCalendar);
+}
+
+void TMTOwner::AnnoButtonClick() {
+    EditPatterns(pkDate);
+}
+
+void TMTOwner::DrawNameButtonClick() {
+    EditPatterns(pkFileName);
+}
+
+void TMTOwner::EffectButtonClick() {
+    EditPatterns(pkEffect);
 }
 
 // What the option and defaults dialogs need of the buffers, patterns, effects and sounds.

@@ -7,6 +7,7 @@
 #include "buffer/BufServices.h"
 #include "controls/QXLabel.h"
 #include "controls/ResourceLibrary.h"
+#include "decor/EditorServices.h"
 #include "platform/SingleInstance.h"
 
 #include <QPointer>
@@ -32,6 +33,11 @@ std::vector<int> ToolButtonIds(const uint8_t* buttonsEx, int count);
 // What the registration window and its properties dialogs get of the decorations, the
 // effects, the change and the sound player of the run.
 TBufFormServices RegistrationServices();
+
+// What the pattern editors get of the image view, the change and the draw positions.
+TPatternEditorServices PatternEditorServices();
+// The pattern editor of a kind, modally over parent.
+void OpenPatternEditor(TPatternKind kind, QWidget* parent);
 
 class TMTOwner : public QWidget {
     Q_OBJECT
@@ -104,6 +110,11 @@ public:
     void RestoreClick();
     void CompilerClick();
     void BufWinButtonClick();
+    // The pattern editors, modally.
+    void CalenderButtonClick();
+    void AnnoButtonClick();
+    void DrawNameButtonClick();
+    void EffectButtonClick();
     void About2Click();
     void EffectLibrarys1Click();
     void SusiePlugins1Click();
@@ -136,6 +147,7 @@ private:
     // also when the dialog fails.
     template <class Dialog> void RunModal(Dialog&& dialog);
 
+    void EditPatterns(TPatternKind kind);
     bool AutoExit() const;
     // A termination signal or "quit" arrived during the start-up: the run ends (saved)
     // instead of going on. True when it did.

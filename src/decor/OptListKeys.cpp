@@ -117,6 +117,8 @@ bool SetDate(TAnnoItem& item, const std::string& key, const std::string& v) {
         item.SetDatePart(dpShowAD, v.find('y') != std::string::npos);
         item.SetDatePart(dpShowMonth, v.find('m') != std::string::npos);
         item.SetDatePart(dpShowDay, v.find('d') != std::string::npos);
+    } else if (key == "useformat") {
+        item.SetOption(toUseFormat, Flag(key, v));
     } else if (key == "layered") {
         item.SetOption(toAlphaChannel, Flag(key, v));
     } else {
@@ -211,6 +213,8 @@ std::string DateValue(const TAnnoItem& item, const std::string& key) {
     if (key == "parts")
         return std::string(item.DatePart(dpShowAD) ? "y" : "") +
                (item.DatePart(dpShowMonth) ? "m" : "") + (item.DatePart(dpShowDay) ? "d" : "");
+    if (key == "useformat")
+        return item.Option(toUseFormat) ? "1" : "0";
     if (key == "layered")
         return item.Option(toAlphaChannel) ? "1" : "0";
     return CommonValue(item, key);
@@ -263,6 +267,7 @@ const std::vector<TPatternKey>& PatternKeys() {
         {"parts", date, "ymd", "the year, month and day shown, with the separator"},
         {"separator", date, "TEXT", "between the parts"},
         {"format", date, "FORMAT", "a date format instead of the parts (see format-date)"},
+        {"useformat", date, "0|1", "the format (1) or the parts (0); format= and parts= set it"},
         {"layered", date | fileName, "0|1", "drawn on a layer, so alpha applies"},
         {"fullpath", fileName, "0|1", "the whole path, not only the name"},
         {"hideext", fileName, "0|1", "without the extension"},

@@ -1,20 +1,25 @@
 #include "PatternEditor.h"
 
 #include "DecorKinds.h"
+#include "KeyBindings.h"
 #include "LivePreview.h"
 #include "PatternDrawing.h"
 #include "PatternListBox.h"
 #include "base/Errors.h"
 #include "buffer/BufDialog.h"
 #include "buffer/MWBuf.h"
+#include "controls/ShownNames.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "settings/Options.h"
 #include "ui_PatternEditor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
@@ -63,6 +68,13 @@ TPatternEditor::TPatternEditor(TPatternKind kind, TOptionList& list,
     ui_->setupUi(this);
     setWindowTitle(kind == pkEffect ? "エフェクトパターン" : DecorKindOf(kind).caption);
     live_ = ui_->LivePane;
+    bindings_ = new TKeyBindings(
+        kind, [this] { return Current(); }, [this] { PatternChanged(); }, this);
+    new QHBoxLayout(ui_->FieldsPanel);
+    ui_->FieldsPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    new QHBoxLayout(ui_->PartsPanel);
+    ui_->PartsPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    ui_->PartsPanel->hide(); // until an editor adds its boxes
     ui_->DeleteButton->installEventFilter(this);
     Connect();
 }
@@ -130,7 +142,7 @@ void TPatternEditor::Start() {
             DrawLive(bitmap, *item, context);
     });
     if (const std::string* sample = SampleSetting())
-        ui_->SampleEdit->setText(QString::fromStdString(*sample));
+        ShowName(ui_->SampleEdit, *sample);
     Refill();
     SelectPattern(list_.Count() > 0 ? 0 : -1);
     RenderSample();
@@ -141,7 +153,7 @@ void TPatternEditor::Refill() {
     ui_->PatternList->clear();
     ui_->PatternCombo->clear();
     for (int i = 0; i < list_.Count(); ++i) {
-        const QString name = QString::fromStdString(list_.Items(i).Name());
+        const QString name = ShownName(list_.Items(i).Name());
         ui_->PatternList->addItem(name);
         ui_->PatternCombo->addItem(name);
     }
@@ -155,7 +167,8 @@ void TPatternEditor::SelectPattern(int index) {
     ui_->PatternCombo->setCurrentIndex(current_);
     filling_ = false;
     TOptionItem* item = Current();
-    ui_->NameEdit->setText(item ? QString::fromStdString(item->Name()) : QString());
+    ShowName(ui_->NameEdit, item ? item->Name() : std::string());
+    bindings_->Load(item);
     LoadFields(item);
     UpdateControls();
     live_->Changed();
@@ -209,28 +222,28 @@ bool TPatternEditor::ApplyName() {
     TOptionItem* item = Current();
     if (!item)
         return false;
-    const std::string name = ui_->NameEdit->text().toStdString();
+    const std::string name = NameIn(ui_->NameEdit);
     if (name == item->Name())
         return true;
     try {
         item->SetName(name);
     } catch (const std::exception& e) {
-        ui_->NameEdit->setText(QString::fromStdString(item->Name()));
+        ShowName(ui_->NameEdit, item->Name());
         ShowError(e);
         return false;
     }
-    const QString shown = QString::fromStdString(item->Name());
+    const QString shown = ShownName(item->Name());
     ui_->PatternList->item(current_)->setText(shown);
     ui_->PatternCombo->setItemText(current_, shown);
     return true;
 }
 
 std::string TPatternEditor::SampleFile() const {
-    return ui_->SampleEdit->text().toStdString();
+    return NameIn(ui_->SampleEdit);
 }
 
 void TPatternEditor::SetSampleFile(const std::string& file) {
-    ui_->SampleEdit->setText(QString::fromStdString(file));
+    ShowName(ui_->SampleEdit, file);
     RenderSample();
 }
 
@@ -239,7 +252,7 @@ void TPatternEditor::ResolveSample() {
     if (!text.empty() && !Registered(text)) {
         std::string found;
         WallpaperBuffer().FindName(text, true, found);
-        ui_->SampleEdit->setText(QString::fromStdString(found));
+        ShowName(ui_->SampleEdit, found);
     }
     RenderSample();
 }
@@ -336,8 +349,34 @@ void TPatternEditor::DrawPositionClick() {
     }
 }
 
+QWidget* TPatternEditor::AddFields(QWidget* column) {
+    column->setParent(ui_->FieldsPanel);
+    ui_->FieldsPanel->layout()->addWidget(column);
+    return column;
+}
+
+void TPatternEditor::AddPreviewParts(const std::vector<TPreviewPartBox>& boxes) {
+    ui_->PartsPanel->show();
+    auto* layout = static_cast<QHBoxLayout*>(ui_->PartsPanel->layout());
+    layout->addWidget(new QLabel("一緒に描画:", ui_->PartsPanel));
+    for (const TPreviewPartBox& b : boxes) {
+        auto* box = new QCheckBox(b.caption, ui_->PartsPanel);
+        box->setObjectName(QString("PreviewPart%1").arg(b.part));
+        box->setChecked(Setting().DrawOption(b.settingBit));
+        connect(box, &QCheckBox::toggled, this,
+                [bit = b.settingBit](bool on) { Setting().SetDrawOption(bit, on); });
+        layout->addWidget(box);
+        partBoxes_.emplace_back(box, b.part);
+    }
+    layout->addStretch();
+}
+
 int TPatternEditor::PreviewParts() const {
-    return PreviewPartOf(kind_);
+    int parts = PreviewPartOf(kind_);
+    for (const auto& [box, part] : partBoxes_)
+        if (box->isChecked())
+            parts |= part;
+    return parts;
 }
 
 void TPatternEditor::DrawLive(BitmapPtr& bitmap, TOptionItem& item, const TChangeContext& context) {

@@ -12,12 +12,14 @@
 //   class TMyDlg : public TPatternEditor {
 //     TMyDlg(const TPatternEditorServices& s, QWidget* parent)
 //         : TPatternEditor(pkDate, DecorKindOf(pkDate).list(), s, parent) {
-//       ui_->setupUi(FieldsPanel());   // the kind's controls (a QWidget form)
-//       ... connect each control: write into Current(), then call PatternChanged() ...
-//       Start();                       // fills the list, selects the first pattern
+//       AddFields(new TPatternStyle(Bindings(), psColours | psAlphaSwitch));
+//       QWidget* form = AddFields(new QWidget);
+//       ui_->setupUi(form);  // the kind's own controls, a QWidget form
+//       Bindings().BindRows(form, {{"FrameCheck", "frame"}, ...});  // controls to keys
+//       AddPreviewParts({{"カレンダー", 3, 2}, ...});  // what "プレビュー" adds
+//       Start();             // fills the list, selects the first pattern
 //     }
-//     void LoadFields(TOptionItem* item) override;  // show the item (null: none)
-//     int PreviewParts() const override;            // the parts "プレビュー" draws
+//     void LoadFields(TOptionItem* item) override;  // what the bindings do not show
 //   };
 // An editor of another kind (effects) overrides DrawLive and MakeBare, and may hide the
 // sample group (SampleGroup()). The decoration editors remember their sample file in the
@@ -32,7 +34,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+class QCheckBox;
 class QGroupBox;
 class QTabWidget;
 class QWidget;
@@ -43,8 +48,17 @@ class TPatternEditor;
 
 namespace muralto {
 
+class TKeyBindings;
 class TLivePreview;
 class TPatternListBox;
+
+// A check box of the sample group: the preview also draws this part (1 effects, 2
+// calendar, 4 date, 8 file name), remembered as a bit of "DrawOptionSet".
+struct TPreviewPartBox {
+    const char* caption;
+    int settingBit;
+    int part;
+};
 
 class TPatternEditor : public QDialog {
     Q_OBJECT
@@ -86,6 +100,14 @@ public:
     void RedrawClick();
     void DrawPositionClick();
 
+    // The controls bound to the pattern's keys, loaded when a pattern is chosen; each write
+    // redraws the live preview.
+    TKeyBindings& Bindings() const { return *bindings_; }
+    // A column of the fields panel, right of those added before; returns it.
+    QWidget* AddFields(QWidget* column);
+    // The sample group's check boxes of the parts the preview draws besides the pattern.
+    void AddPreviewParts(const std::vector<TPreviewPartBox>& boxes);
+
     // The live preview: a control changed the pattern.
     void PatternChanged();
     TLivePreview* LivePreview() const { return live_; }
@@ -104,7 +126,7 @@ protected:
     // Shows the item in the kind's controls; null: no pattern (the page is disabled).
     virtual void LoadFields(TOptionItem* item) { (void)item; }
     // The parts "プレビュー" draws (1 effects, 2 calendar, 4 date, 8 file name): the
-    // editor's own; an editor adds the ones checked on its page.
+    // editor's own and the ones checked in the sample group.
     virtual int PreviewParts() const;
     // The pattern drawn over the live preview's wallpaper.
     virtual void DrawLive(BitmapPtr& bitmap, TOptionItem& item, const TChangeContext& context);
@@ -135,6 +157,8 @@ private:
     bool filling_ = false;
     std::string renderedSample_ = "\n"; // none yet
     TLivePreview* live_ = nullptr;
+    TKeyBindings* bindings_ = nullptr;
+    std::vector<std::pair<QCheckBox*, int>> partBoxes_;
 };
 
 // The preview part of a kind: 2 calendar, 4 date, 8 file name, 1 effects.

@@ -210,8 +210,9 @@ TEST_F(MainFormTest, TheBarHoldsTheButtonsOfTheSettingsInEitherOrientation) {
     EXPECT_EQ(form.size(), QSize(31 * 13 + 15, 31));
     EXPECT_EQ(form.Grip()->geometry(), QRect(0, 0, 15, 31));
     EXPECT_EQ(form.ToolButtons()[12]->pos(), QPoint(31 * 12 + 15, 0));
-    // Dialogs still to come are shown, disabled; the working commands are enabled.
-    EXPECT_FALSE(form.ToolButtons()[8]->isEnabled()); // the calendar editor
+    // Every command works (the pattern editors too); turbo waits for timer-resident mode.
+    EXPECT_TRUE(form.ToolButtons()[8]->isEnabled()); // the calendar editor
+    EXPECT_FALSE(form.ToolButtons()[3]->isEnabled());
     EXPECT_TRUE(form.ToolButtons()[6]->isEnabled());
     EXPECT_TRUE(form.ToolButtons()[4]->isEnabled());
     EXPECT_FALSE(form.ToolButtons()[4]->toolTip().isEmpty());
