@@ -171,7 +171,12 @@ void TKeyBindings::Bind(QComboBox* combo, const char* key) {
 }
 
 void TKeyBindings::BindFontFamily(QComboBox* combo, const char* key) {
-    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+    // The faces that write Japanese; of them, those made for it (named so) first.
+    QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+    std::stable_partition(japanese.begin(), japanese.end(), [](const QString& face) {
+        return face.contains("JP") || face.contains("Japan") ||
+               std::any_of(face.begin(), face.end(), [](QChar c) { return c.unicode() >= 0x3000; });
+    });
     combo->addItems(japanese);
     for (const QString& family : QFontDatabase::families())
         if (!japanese.contains(family))

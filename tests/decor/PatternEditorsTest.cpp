@@ -228,6 +228,10 @@ std::vector<std::string> SetTheLook(QWidget& editor, const QString& face) {
 }
 
 TEST_F(PatternEditorsTest, ADatePatternMadeInTheEditorIsTheOneMuraltoctlMakes) {
+    // A sample of the program's own, for the look of the live preview.
+    const std::string lake = std::string(MURALTO_PROGRAM_DIR) + "/Samples/Autumn Dusk.bmp";
+    ASSERT_GE(WallpaperBuffer().AddFileEx(lake, 0, true, false), 0);
+    Setting().AnnoDominiSampleFile = lake;
     TAnnoDlg editor(services);
     editor.show();
     Click(editor, "AddButton");
@@ -249,6 +253,7 @@ TEST_F(PatternEditorsTest, ADatePatternMadeInTheEditorIsTheOneMuraltoctlMakes) {
     editor.findChild<QCheckBox*>("MonthCheck")->setChecked(false); // the format stays used
     args.insert(args.end(), {"parts=yd", "separator=-", "format=yyyy/mm/dd"});
     EXPECT_EQ(Errors(), std::vector<std::string>());
+    Look(editor, "date-editor-made");
     editor.accept();
 
     ASSERT_EQ(Names(AnnoList()), std::vector<std::string>{"Stamp"});
