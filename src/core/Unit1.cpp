@@ -14,9 +14,11 @@
 #include "core/ChangePipeline.h"
 #include "core/DataFiles.h"
 #include "decor/AnnDlg.h"
+#include "decor/CalDlg.h"
 #include "decor/DrawDlg.h"
 #include "decor/NameDlg.h"
 #include "decor/OptList.h"
+#include "effects/EffDlg.h"
 #include "effects/EffectList.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -501,23 +503,35 @@ TPatternEditorServices PatternEditorServices() {
     services.RedrawWallpaper = [](const std::string& file) {
         Pipeline().MakeWallpaper(file, cmChange);
     };
+    // The editor's pattern alone, over the sample the editor stored as the last background.
+    services.OpenDrawPositions =
+        [registration = services.registration](QWidget* parent, TPatternKind kind,
+                                               const std::string& name, const std::string&) {
+            TDrawPosDlg::TPatternNames names;
+            if (size_t(kind) >= names.size())
+                return false;
+            names[kind] = name;
+            return TDrawPosDlg::ExecutePatterns(registration, names, parent);
+        };
     return services;
+}
+
+// An editor of the program's services, modally.
+template <class Editor> static void ShowEditor(QWidget* parent) {
+    Editor editor(PatternEditorServices(), parent);
+    editor.exec();
 }
 
 void OpenPatternEditor(TPatternKind kind, QWidget* parent) {
     switch (kind) {
-    case pkDate: {
-        TAnnoDlg editor(PatternEditorServices(), parent);
-        editor.exec();
-        break;
-    }
-    case pkFileName: {
-        TDrawNameDlg editor(PatternEditorServices(), parent);
-        editor.exec();
-        break;
-    }
-    default:
-        break;
+    case pkCalendar:
+        return ShowEditor<TCalenderDlg>(parent);
+    case pkFileName:
+        return ShowEditor<TDrawNameDlg>(parent);
+    case pkDate:
+        return ShowEditor<TAnnoDlg>(parent);
+    case pkEffect:
+        return ShowEditor<TEffectDlg>(parent);
     }
 }
 
