@@ -57,11 +57,10 @@ TCalenderDlg::TCalenderDlg(const TPatternEditorServices& services, QWidget* pare
     for (const TColourRow& row : kColours)
         ui_->ColorList->addItem(row.caption);
     ui_->ColorList->setCurrentRow(0);
-    connect(ui_->ColorButton, &QPushButton::clicked, this,
+    connect(ui_->ColorSelectButton, &QPushButton::clicked, this,
             [this] { ChooseColour(ui_->ColorList->currentRow()); });
     connect(ui_->ColorList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { ChooseColour(ui_->ColorList->row(item)); });
-    AddPreviewParts({{"西暦", 0, 4}, {"ファイル名", 1, 8}, {"エフェクト", 2, 1}});
     Start();
 }
 

@@ -341,6 +341,7 @@ void TPatternEditor::DrawPositionClick() {
     try {
         if (services_.OpenDrawPositions(this, kind_, item->Name(), SampleFile()) &&
             Current() == item) {
+            bindings_->Load(item); // the margins the window wrote
             LoadFields(item);
             PatternChanged();
         }
