@@ -29,6 +29,7 @@ TEffectDlg::TEffectDlg(const TPatternEditorServices& services, QWidget* parent)
       ui_(std::make_unique<Ui::TEffectDlg>()) {
     ui_->setupUi(AddFields(new QWidget));
     Pages()->setTabText(1, "パターン作成"); // both pages bear the title
+    resize(1000, height());                 // room for the two lists beside the preview
     // The sample shows the pattern here: what a file's own effects are is the record's.
     for (const char* button : {"PreviewButton", "RedrawButton", "PositionButton"})
         findChild<QPushButton*>(button)->hide();
