@@ -3,6 +3,7 @@
 #include "DecorKinds.h"
 #include "DrawPosition.h"
 #include "LivePreview.h"
+#include "PatDlg.h"
 #include "PatternDrawing.h"
 #include "buffer/BufDialog.h"
 #include "buffer/MWBuf.h"
@@ -10,12 +11,12 @@
 #include "ui_DrawDlg.h"
 
 #include <QContextMenuEvent>
-#include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace muralto {
 
@@ -64,16 +65,13 @@ const TDataInf* RecordOf(const std::string& file) {
 }
 
 // One of the kind's patterns by name; empty when the chooser was cancelled.
-std::string ChooseName(TPatternKind kind, const std::string& current, QWidget* parent) {
+std::string ChooseName(TPatternKind kind, QWidget* parent) {
     const TOptionList& list = DecorKindOf(kind).list();
-    QStringList names;
+    std::vector<std::string> names;
     for (int i = 0; i < list.Count(); ++i)
-        names << QString::fromStdString(list.Items(i).Name());
-    bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(parent, "パターン選択", PanelKindOf(kind).caption, names,
-                              std::max(0, list.IndexOfName(current)), false, &ok);
-    return ok ? chosen.toStdString() : std::string();
+        names.push_back(list.Items(i).Name());
+    TPattenDlg chooser(kind, names, parent);
+    return chooser.Execute().value_or(std::string());
 }
 
 // The movable panel's frame: a blue rectangle inverted into what is beneath.
@@ -248,7 +246,7 @@ void TDrawPosDlg::PaintPanel(TPatternKind kind) {
 }
 
 void TDrawPosDlg::ChoosePattern(TPatternKind kind) {
-    const std::string name = ChooseName(kind, panels_[kind].pattern, this);
+    const std::string name = ChooseName(kind, this);
     if (!name.empty())
         SetPattern(kind, name);
 }

@@ -12,7 +12,9 @@
 #include "core/Unit1.h"
 #include "decor/DecorKinds.h"
 #include "decor/DrawPosition.h"
+#include "decor/EditorTestSupport.h"
 #include "decor/OptListKeys.h"
+#include "decor/PatDlg.h"
 #include "decor/PatternDrawing.h"
 #include "desktop/DeskTop.h"
 #include "platform/Prompt.h"
@@ -21,15 +23,13 @@
 #include "settings/OptDlg.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace muralto {
 namespace {
@@ -102,21 +102,6 @@ protected:
             menu = action ? action->menu() : nullptr;
         }
         return action;
-    }
-    // Runs act on the modal window of that class once it is open (after start).
-    template <class Window>
-    static void WhenOpen(const std::function<void(Window&)>& act, bool* opened = nullptr) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, act, opened] {
-            if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                if (opened)
-                    *opened = true;
-                act(*window);
-            }
-        });
-        poll->start(10);
     }
     RecordingPrompt& Prompts() { return static_cast<RecordingPrompt&>(*Platform().prompt); }
     std::string picture;
@@ -314,8 +299,9 @@ TEST_F(DrawDlgTest, TheMenuChoosesBackgroundsAndPatterns) {
     TDrawPosDlg dialog(services);
     dialog.ShowPatterns({});
     dialog.show();
+    // The picker's answer: that file.
     auto pick = [](const std::string& file) {
-        WhenOpen<TBufDlg1>([file](TBufDlg1& picker) {
+        return std::make_unique<test::OnModal<TBufDlg1>>([file](TBufDlg1& picker) {
             for (int row = 0; row < int(picker.View().items.size()); ++row)
                 if (picker.View().items[size_t(row)].name() == file)
                     picker.SelectRows({row});
@@ -325,16 +311,18 @@ TEST_F(DrawDlgTest, TheMenuChoosesBackgroundsAndPatterns) {
     SeedRandom(5);
     const std::string expected = dates[Random(3)];
     SeedRandom(5);
-    pick(other);
+    auto picker = pick(other);
     MenuAction(dialog.PopupMenu(), "サンプルデータの選択")->trigger();
+    EXPECT_TRUE(picker->seen);
     EXPECT_EQ(dialog.BackgroundFile(), other);
     EXPECT_EQ(dialog.Pattern(pkCalendar), calendar);
     EXPECT_EQ(dialog.Pattern(pkDate), expected);
     EXPECT_EQ(dialog.Pattern(pkFileName), "");
     EXPECT_EQ(Setting().DrawPosLastSelFile, picture);
 
-    pick(picture);
+    picker = pick(picture);
     MenuAction(dialog.PopupMenu(), "サンプル画像の選択")->trigger();
+    EXPECT_TRUE(picker->seen);
     EXPECT_EQ(dialog.BackgroundFile(), picture);
     EXPECT_EQ(Setting().DrawPosLastSelFile, picture);
     EXPECT_EQ(dialog.Pattern(pkDate), expected);
@@ -342,11 +330,13 @@ TEST_F(DrawDlgTest, TheMenuChoosesBackgroundsAndPatterns) {
     MenuAction(dialog.PopupMenu(), "カレンダー描画/None")->trigger();
     EXPECT_FALSE(dialog.Panel(pkCalendar)->isVisible());
     const std::string centred = dates[1];
-    WhenOpen<QInputDialog>([centred](QInputDialog& chooser) {
-        chooser.setTextValue(QString::fromStdString(centred));
-        chooser.accept();
+    test::OnModal<TPattenDlg> chooser([centred](TPattenDlg& d) {
+        auto* list = d.findChild<QListWidget*>("PatternList");
+        list->setCurrentItem(list->findItems(QString::fromStdString(centred), Qt::MatchExactly)[0]);
+        d.findChild<QPushButton*>("OpenButton")->click();
     });
     MenuAction(dialog.PopupMenu(), "西暦描画/パターン選択")->trigger();
+    EXPECT_TRUE(chooser.seen);
     EXPECT_EQ(dialog.Pattern(pkDate), centred);
     EXPECT_EQ(dialog.Panel(pkDate)->geometry(), Bounds(pkDate, centred, picture));
 
@@ -372,38 +362,32 @@ TEST_F(DrawDlgTest, OpensFromTheMainMenuAndTheOptions) {
 
     InstanceWindow window;
     TMTOwner form(window);
-    bool opened = false;
-    WhenOpen<TDrawPosDlg>(
-        [&](TDrawPosDlg& dialog) {
-            EXPECT_EQ(dialog.BackgroundFile(), other);
-            EXPECT_EQ(dialog.geometry(), QRect(0, 0, 1024, 768));
-            EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
-            EXPECT_EQ(dialog.Pattern(pkDate), date);
-            EXPECT_TRUE(dialog.Panel(pkDate)->isVisible());
-            EXPECT_FALSE(dialog.Panel(pkCalendar)->isVisible());
-            dialog.reject();
-        },
-        &opened);
+    test::OnModal<TDrawPosDlg> fromMenu([&](TDrawPosDlg& dialog) {
+        EXPECT_EQ(dialog.BackgroundFile(), other);
+        EXPECT_EQ(dialog.geometry(), QRect(0, 0, 1024, 768));
+        EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(dialog.Pattern(pkDate), date);
+        EXPECT_TRUE(dialog.Panel(pkDate)->isVisible());
+        EXPECT_FALSE(dialog.Panel(pkCalendar)->isVisible());
+    });
     QAction* action = MenuAction(form.PopupMenu(), "パターン編集/描画位置変更");
     ASSERT_TRUE(action && action->isEnabled());
     action->trigger();
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(fromMenu.seen);
 
-    opened = false;
-    WhenOpen<TOptionDlg>([&](TOptionDlg& options) {
-        WhenOpen<TDrawPosDlg>(
-            [&](TDrawPosDlg& dialog) {
-                EXPECT_EQ(dialog.BackgroundFile(), picture); // the first registered
-                dialog.reject();
-                QTimer::singleShot(0, &options, &QDialog::reject);
-            },
-            &opened);
-        auto* button = options.findChild<QPushButton*>("DrawPositionButton");
+    bool fromOptions = false;
+    test::OnModal<TOptionDlg> options([&](TOptionDlg& dialog) {
+        test::OnModal<TDrawPosDlg> positions([&](TDrawPosDlg& window) {
+            EXPECT_EQ(window.BackgroundFile(), picture); // the first registered
+        });
+        auto* button = dialog.findChild<QPushButton*>("DrawPositionButton");
         ASSERT_TRUE(button && button->isEnabled());
         button->click();
+        fromOptions = positions.seen;
     });
     MenuAction(form.PopupMenu(), "オプション ...")->trigger();
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(options.seen);
+    EXPECT_TRUE(fromOptions);
 }
 
 // What the window looks like with all three panels (kept when MURALTO_SCREENSHOT_DIR names a
