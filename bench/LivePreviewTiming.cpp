@@ -1,5 +1,6 @@
 // The pattern editors' live preview: the time from a control's change (the font size, a
-// margin, a colour of a date pattern; the position of a file-name pattern) to the preview
+// margin, a colour of a date pattern; the position of a file-name pattern; the size, the
+// spacing, the transparency of a calendar) to the preview
 // pane painted with the pattern drawn over the sample's wallpaper. Usage:
 // live_preview_timing [PICTURE] [WIDTHxHEIGHT] (the screen, 1920x1080 by default; without
 // a picture a photo-like one of the screen's size is made); prints, for each editor,
@@ -8,6 +9,7 @@
 #include "BenchSupport.h"
 #include "core/Unit1.h"
 #include "decor/AnnDlg.h"
+#include "decor/CalDlg.h"
 #include "decor/LivePreview.h"
 #include "decor/NameDlg.h"
 #include "decor/OptListKeys.h"
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
     }
     Setting().AnnoDominiSampleFile = picture;
     Setting().DrawNameSampleFile = picture;
+    Setting().CalenderSampleFile = picture;
     // A large date and a file name with outline and shadow, on a layer.
     TOptionItem& date = AnnoList().Add();
     for (const auto& [key, value] : {std::pair{"parts", "ymd"},
@@ -124,6 +127,14 @@ int main(int argc, char** argv) {
                                      {"layered", "1"},
                                      {"alpha", "64"}})
         SetPatternKey(pkFileName, name, key, value);
+    // A month grid with outline and shadow, translucent.
+    TOptionItem& month = CalenderList().Add();
+    for (const auto& [key, value] : {std::pair{"size", "20"},
+                                     {"frame", "1"},
+                                     {"shadow", "1"},
+                                     {"alpha", "64"},
+                                     {"position", "3"}})
+        SetPatternKey(pkCalendar, month, key, value);
     TPatternEditorServices services = PatternEditorServices();
     {
         // Qt's own first-window costs (fonts, style) are not the editors'.
@@ -145,6 +156,9 @@ int main(int argc, char** argv) {
                              editor.findChild<QComboBox*>("PositionCombo")->setCurrentIndex(i % 5);
                          },
                          spin("MarginYSpin", -10, -30)}));
+    Print("calendar",
+          Measure<TCalenderDlg>(services, {spin("FontSizeSpin", 20, 24), spin("HSpaceSpin", 4, 8),
+                                           spin("AlphaSpin", 64, 0)}));
     std::printf("screen %dx%d picture %s\n", width, height, picture.c_str());
     return 0;
 }
