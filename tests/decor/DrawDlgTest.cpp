@@ -30,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace muralto {
 namespace {
 
