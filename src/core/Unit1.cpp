@@ -15,6 +15,7 @@
 #include "core/DataFiles.h"
 #include "decor/AnnDlg.h"
 #include "decor/CalDlg.h"
+#include "decor/DecorKinds.h"
 #include "decor/DrawDlg.h"
 #include "decor/NameDlg.h"
 #include "decor/OptList.h"
@@ -496,10 +497,12 @@ void TMTOwner::N5Click() {
 TPatternEditorServices PatternEditorServices() {
     TPatternEditorServices services;
     services.registration = RegistrationServices();
-    services.Preview = [render = services.registration.PreviewWallpaper](
-                           QWidget* parent, const std::string& file, int parts) {
-        TImageView1::Execute(file, parts, render, parent);
-    };
+    services.Preview =
+        [render = services.registration.PreviewWallpaper](QWidget* parent, const std::string& file,
+                                                          int parts, TPatternKind edited) {
+            TImageView1::Execute(file, parts, render, parent,
+                                 [edited](TDataInf& data) { UseNamedPattern(data, edited); });
+        };
     services.RedrawWallpaper = [](const std::string& file) {
         Pipeline().MakeWallpaper(file, cmChange);
     };

@@ -50,6 +50,10 @@ const TDecorKind& DecorKindOf(TPatternKind kind) {
     throw std::logic_error("no decoration kind " + std::to_string(int(kind)));
 }
 
+void UseNamedPattern(TDataInf& data, TPatternKind kind) {
+    data.Data.*DecorKindOf(kind).runType = 1;
+}
+
 const TDecorKind* DecorKindNamed(const std::string& name) {
     for (const TDecorKind& row : DecorKinds())
         if (name == row.name)

@@ -38,5 +38,8 @@ const std::vector<TDecorKind>& DecorKinds();
 const TDecorKind& DecorKindOf(TPatternKind kind);
 // The row muraltoctl names so; null for any other name.
 const TDecorKind* DecorKindNamed(const std::string& name);
+// The record set to draw its own named pattern of that kind, whatever its run type said
+// (an editor's preview of the pattern it just named there).
+void UseNamedPattern(TDataInf& data, TPatternKind kind);
 
 } // namespace muralto

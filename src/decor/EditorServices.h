@@ -23,8 +23,10 @@ struct TPatternEditorServices {
     // attributes makes (PreviewWallpaper), for the live preview's background.
     TBufFormServices registration;
     // The image view of a registered file drawn as a wallpaper with only these parts
-    // (1 effects, 2 calendar, 4 date, 8 file name); shown modally over parent.
-    std::function<void(QWidget* parent, const std::string& file, int parts)> Preview;
+    // (1 effects, 2 calendar, 4 date, 8 file name), the edited kind drawn with the file's
+    // named pattern whatever its run type; shown modally over parent.
+    std::function<void(QWidget* parent, const std::string& file, int parts, TPatternKind edited)>
+        Preview;
     // "再描画": the wallpaper made again from a registered file (a change of it, mode 0).
     std::function<void(const std::string& file)> RedrawWallpaper;
     // The draw-position window with the editor's pattern alone over the sample file: true

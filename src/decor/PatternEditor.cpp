@@ -309,7 +309,7 @@ void TPatternEditor::PreviewClick() {
             return;
         StorePatternName(*Registered(file), item->Name());
         WallpaperBuffer().Changed();
-        services_.Preview(this, file, PreviewParts());
+        services_.Preview(this, file, PreviewParts(), kind_);
     } catch (const std::exception& e) {
         ShowError(e);
     }

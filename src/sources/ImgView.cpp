@@ -43,7 +43,8 @@ TImageView1::TImageView1(TPreviewRenderer render, QWidget* parent)
 
 TImageView1::~TImageView1() = default;
 
-void TImageView1::Render(const std::string& path, int parts) {
+void TImageView1::Render(const std::string& path, int parts,
+                         const std::function<void(TDataInf&)>& adjust) {
     TFileBuffer& buffer = WallpaperBuffer();
     const int index = buffer.IndexOf(path);
     const int stock = index < 0 ? buffer.Stock.IndexOf(path) : -1;
@@ -55,6 +56,8 @@ void TImageView1::Render(const std::string& path, int parts) {
         data.Assign(*registered);
     else
         data.Data = InitialDataInfRec();
+    if (adjust)
+        adjust(data);
     Render(path, data, parts);
 }
 
@@ -106,10 +109,10 @@ bool TImageView1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TImageView1::Execute(const std::string& path, int parts, TPreviewRenderer render,
-                          QWidget* parent) {
+                          QWidget* parent, const std::function<void(TDataInf&)>& adjust) {
     TImageView1 view(std::move(render), parent);
     try {
-        view.Render(path, parts);
+        view.Render(path, parts, adjust);
     } catch (const std::exception& e) {
         QMessageBox::critical(parent, "Muralto",
                               QString::fromStdString(e.what()).replace('\r', '\n'));

@@ -34,13 +34,15 @@ public:
     // is not registered), keeping of its effects and decorations only the parts asked for,
     // and sizes the window to it. Raises with the message when the file does not exist or
     // its picture cannot be read.
-    void Render(const std::string& path, int parts);
+    // adjust, when given, changes the copy of the attributes drawn.
+    void Render(const std::string& path, int parts,
+                const std::function<void(TDataInf&)>& adjust = {});
     void Render(const std::string& path, const TDataInf& data, int parts);
     QImage Image() const { return image_; }
 
     // Renders and shows the view modally; a failure is said in a message box instead.
     static void Execute(const std::string& path, int parts, TPreviewRenderer render,
-                        QWidget* parent);
+                        QWidget* parent, const std::function<void(TDataInf&)>& adjust = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

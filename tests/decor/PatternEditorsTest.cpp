@@ -99,8 +99,10 @@ public:
         WallpaperBuffer().AddFileEx(sample, 0, true, false);
         WallpaperBuffer().AddFileEx(other, 0, true, false);
         services = PatternEditorServices();
-        services.Preview = [this](QWidget*, const std::string& file, int parts) {
+        services.Preview = [this](QWidget*, const std::string& file, int parts,
+                                  TPatternKind edited) {
             previews.emplace_back(file, parts);
+            previewedKinds.push_back(edited);
         };
         services.RedrawWallpaper = [this](const std::string& file) { redraws.push_back(file); };
     }
@@ -176,6 +178,7 @@ public:
     std::string sample, other;
     TPatternEditorServices services;
     std::vector<std::pair<std::string, int>> previews;
+    std::vector<TPatternKind> previewedKinds;
     std::vector<std::string> redraws;
 };
 
@@ -435,6 +438,7 @@ TEST_F(PatternEditorsTest, SamplePreviewAndRedraw) {
         Click(editor, "PreviewButton");
         ASSERT_EQ(previews.size(), 1u);
         EXPECT_EQ(previews[0], std::pair(other, 4 | 2));
+        EXPECT_EQ(previewedKinds[0], pkDate);
         const TDataInf* meadow = WallpaperBuffer().Data(WallpaperBuffer().IndexOf(other));
         EXPECT_EQ(meadow->Names().AnnoDominiPattern, "西暦描画ﾊﾟﾀｰﾝ 1");
         // "再描画": nothing before any change, then the current wallpaper with the pattern.

@@ -4,8 +4,13 @@
 
 #include "TestSupport.h"
 #include "buffer/MWBuf.h"
+#include "core/ChangePipeline.h"
 #include "core/Unit1.h"
+#include "decor/DecorKinds.h"
+#include "decor/OptList.h"
+#include "decor/PatternDrawing.h"
 #include "desktop/DeskTop.h"
+#include "settings/Options.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +144,27 @@ TEST_F(ImgViewTest, TheProgramsRenderingShowsAndClosesByDoubleClickOrMenu) {
         });
         EXPECT_EQ(view.exec(), QDialog::Accepted) << byMenu;
     }
+}
+
+// An editor's preview draws the pattern it named on the sample even where the sample's
+// run type for that kind says "the default" (a newly registered file's).
+TEST_F(ImgViewTest, AnEditorsPreviewDrawsItsNamedPattern) {
+    TAnnoItem& date = AnnoList().AddItem();
+    date.Font.Size = 20;
+    for (const int part : {dpShowAD, dpShowMonth, dpShowDay})
+        date.SetDatePart(part, true);
+    TDataInf& data = *WallpaperBuffer().Data(WallpaperBuffer().IndexOf(picture));
+    data.SetName(&TRecordNames::AnnoDominiPattern, date.Name());
+    ASSERT_EQ(data.Data.AnnoDominiType, 3); // "the default", which draws none here
+    Setting().DefaultAnnoDominiType = 0;
+    TPatternDrawing dates(pkDate); // the fixture draws no decoration of its own
+    Pipeline().Decorations[pkDate] = &dates;
+    const TPreviewRenderer render = RegistrationServices().PreviewWallpaper;
+    TImageView1 plain(render), edited(render);
+    plain.Render(picture, ppDate);
+    edited.Render(picture, ppDate, [](TDataInf& d) { UseNamedPattern(d, pkDate); });
+    EXPECT_NE(plain.Image(), edited.Image());
+    EXPECT_EQ(data.Data.AnnoDominiType, 3); // the record itself is left as it was
 }
 
 } // namespace
