@@ -155,7 +155,8 @@ void TCalenderItem::SetColor(int index, TColor colour) {
 }
 
 std::vector<TCalenderItem::TStoredString> TCalenderItem::StoredStrings() {
-    return {{&TCalenderRec::NameLen, nullptr}, {&TCalenderRec::FontNameLen, &Font.Name}};
+    return {{offsetof(TCalenderRec, NameLen), nullptr},
+            {offsetof(TCalenderRec, FontNameLen), &Font.Name}};
 }
 
 TAnnoItem::TAnnoItem(TOptionList& owner) : TDecorItem(owner) {
@@ -179,10 +180,10 @@ void TAnnoItem::SetFont(const TAnnoRec& rec, const std::string* fontName) {
 }
 
 std::vector<TAnnoItem::TStoredString> TAnnoItem::StoredStrings() {
-    return {{&TAnnoRec::FontNameLen, &Font.Name},
-            {&TAnnoRec::FormatLen, &FormatString},
-            {&TAnnoRec::NameLen, nullptr},
-            {&TAnnoRec::SeparatorLen, &Separator}};
+    return {{offsetof(TAnnoRec, FontNameLen), &Font.Name},
+            {offsetof(TAnnoRec, FormatLen), &FormatString},
+            {offsetof(TAnnoRec, NameLen), nullptr},
+            {offsetof(TAnnoRec, SeparatorLen), &Separator}};
 }
 
 TDrawNameItem::TDrawNameItem(TOptionList& owner) : TDecorItem(owner) {
@@ -202,13 +203,17 @@ void TDrawNameItem::SetFont(const TDrawNameRec& rec, const std::string* fontName
 }
 
 std::vector<TDrawNameItem::TStoredString> TDrawNameItem::StoredStrings() {
-    return {{&TDrawNameRec::FontNameLen, &Font.Name}, {&TDrawNameRec::NameLen, nullptr}};
+    return {{offsetof(TDrawNameRec, FontNameLen), &Font.Name},
+            {offsetof(TDrawNameRec, NameLen), nullptr}};
 }
 
 template <class Rec> void TDecorItem<Rec>::LoadFromStream(TMemoryStream& stream) {
     ReadRecord(stream, Data);
     for (const TStoredString& stored : StoredStrings()) {
-        std::string bytes = ReadStoredName(stream, Data.*stored.length);
+        int32_t length = 0;
+        std::memcpy(&length, reinterpret_cast<const char*>(&Data) + stored.lengthOffset,
+                    sizeof length);
+        std::string bytes = ReadStoredName(stream, length);
         if (stored.text)
             *stored.text = FromStored(bytes);
         else
@@ -220,8 +225,10 @@ template <class Rec> void TDecorItem<Rec>::LoadFromStream(TMemoryStream& stream)
 template <class Rec> void TDecorItem<Rec>::SaveToStream(TMemoryStream& stream) {
     FontIntoRecord(Font, Data);
     const std::vector<TStoredString> strings = StoredStrings();
-    for (const TStoredString& stored : strings)
-        Data.*stored.length = StoredNameLength(stored.text ? *stored.text : Name());
+    for (const TStoredString& stored : strings) {
+        const int32_t length = StoredNameLength(stored.text ? *stored.text : Name());
+        std::memcpy(reinterpret_cast<char*>(&Data) + stored.lengthOffset, &length, sizeof length);
+    }
     WriteRecord(stream, Data);
     for (const TStoredString& stored : strings)
         WriteStoredName(stream, stored.text ? *stored.text : Name());

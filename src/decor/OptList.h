@@ -169,10 +169,11 @@ public:
     void SaveToStream(TMemoryStream& stream) override;
 
 protected:
-    // A string stored after the record with its length field: the pattern's name (text
+    // A string stored after the record with its length field (by its offset: the record
+    // is packed, so the field is copied, never read in place): the pattern's name (text
     // null, taken as stored) or one of the item's texts (older files hold Shift-JIS).
     struct TStoredString {
-        int32_t Rec::*length;
+        size_t lengthOffset;
         std::string* text;
     };
     virtual std::vector<TStoredString> StoredStrings() = 0;
