@@ -2,6 +2,7 @@
 
 #include "BufViewModel.h"
 #include "FindForm.h"
+#include "ThumbnailPane.h"
 #include "controls/ResourceLibrary.h"
 #include "controls/ShownNames.h"
 #include "platform/Paths.h"
@@ -134,9 +135,10 @@ private:
 } // namespace
 
 TBufDlg1::TBufDlg1(const TBufFormServices& services, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TBufDlg1>()),
-      makeThumbnails_(services.MakeThumbnails) {
+    : QDialog(parent), ui_(std::make_unique<Ui::TBufDlg1>()) {
     ui_->setupUi(this);
+    thumbnail_ =
+        std::make_unique<TThumbnailPane>(services.MakeThumbnails, ui_->Image1, ui_->SizeLabel1);
     auto* model = new TBufDlgModel(view_, this);
     model_ = model;
     std::array<QIcon, 6> styleIcons;
@@ -326,31 +328,7 @@ void TBufDlg1::FocusChanged(bool now) {
             return;
         }
     }
-    const std::string path = view_.items[size_t(current.row())].name();
-    if (path == lastThumbnail_ || !FileExists(path))
-        return;
-    lastThumbnail_ = path;
-    ui_->SizeLabel1->setText("作成中");
-    RequestThumbnail(path);
-}
-
-void TBufDlg1::RequestThumbnail(const std::string& path) {
-    if (!thumbnails_) {
-        if (!makeThumbnails_)
-            return;
-        thumbnails_ = makeThumbnails_();
-        thumbnails_->Ready = [this](int status, const QImage& thumbnail, uint32_t size) {
-            if (status != TThumbnailRequests::tsReady) {
-                ui_->Image1->clear();
-                ui_->SizeLabel1->clear();
-                return;
-            }
-            ui_->Image1->setPixmap(QPixmap::fromImage(thumbnail));
-            ui_->SizeLabel1->setText(
-                QString::asprintf("%d x %d", int(size & 0xFFFF), int(size >> 16)));
-        };
-    }
-    thumbnails_->Request(path);
+    thumbnail_->Show(view_.items[size_t(current.row())].name());
 }
 
 bool TBufDlg1::eventFilter(QObject* watched, QEvent* event) {

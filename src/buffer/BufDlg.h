@@ -21,6 +21,8 @@ class TBufDlg1;
 
 namespace muralto {
 
+class TThumbnailPane;
+
 class TBufViewModel;
 
 class TBufDlg1 : public QDialog {
@@ -63,16 +65,13 @@ private:
     void SelectionChanged();
     // The focused row changed, or a key or button came up: its thumbnail.
     void FocusChanged(bool now);
-    void RequestThumbnail(const std::string& path);
 
     std::unique_ptr<Ui::TBufDlg1> ui_;
-    std::function<std::unique_ptr<TThumbnailRequests>()> makeThumbnails_;
-    std::unique_ptr<TThumbnailRequests> thumbnails_; // made when first asked
+    std::unique_ptr<TThumbnailPane> thumbnail_;
     TStringsEx view_;
     TBufViewModel* model_ = nullptr;
     TDataInf* data_ = nullptr;
     std::vector<TDataInf*> datas_;
-    std::string lastThumbnail_;
     QElapsedTimer focusClock_;
     QTimer thumbnailDelay_;
 };

@@ -1,5 +1,7 @@
 #include "BufWin.h"
 
+#include "ThumbnailPane.h"
+
 #include "DataInfKeys.h"
 #include "PrgDlg.h"
 #include "controls/ResourceLibrary.h"
@@ -103,6 +105,8 @@ bool IsFolder(const std::string& path) {
 TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TBufForm1>()), services_(std::move(services)) {
     ui_->setupUi(this);
+    thumbnail_ = std::make_unique<TThumbnailPane>(services_.MakeThumbnails, ui_->Thumbnail1,
+                                                  ui_->SizeLabel1);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowIcon(ProgramIcon());
 
@@ -229,13 +233,11 @@ TBufForm1::TBufForm1(TBufFormServices services, QWidget* parent)
     ui_->ThumbCheck1->setChecked(Setting().FileWindowBool(1));
     connect(ui_->ThumbCheck1, &QCheckBox::toggled, this, [this](bool on) {
         Setting().SetFileWindowBool(1, on);
-        lastThumbnail_.clear();
-        if (on) {
+        thumbnail_->Forget();
+        if (on)
             FocusChanged(List(CurrentTab())->currentIndex().row(), true);
-        } else {
-            ui_->Thumbnail1->clear();
-            ui_->SizeLabel1->clear();
-        }
+        else
+            thumbnail_->Clear();
     });
     thumbnailDelay_.setSingleShot(true);
     connect(&thumbnailDelay_, &QTimer::timeout, this,
@@ -511,31 +513,7 @@ void TBufForm1::FocusChanged(int row, bool now) {
         thumbnailDelay_.start(500);
         return;
     }
-    const std::string path = view_.items[size_t(row)].name();
-    if (path == lastThumbnail_ || !FileExists(path))
-        return;
-    lastThumbnail_ = path;
-    ui_->SizeLabel1->setText("作成中");
-    RequestThumbnail(path);
-}
-
-void TBufForm1::RequestThumbnail(const std::string& path) {
-    if (!thumbnails_) {
-        if (!services_.MakeThumbnails)
-            return;
-        thumbnails_ = services_.MakeThumbnails();
-        thumbnails_->Ready = [this](int status, const QImage& thumbnail, uint32_t size) {
-            if (status != TThumbnailRequests::tsReady) {
-                ui_->Thumbnail1->clear();
-                ui_->SizeLabel1->clear();
-                return;
-            }
-            ui_->Thumbnail1->setPixmap(QPixmap::fromImage(thumbnail));
-            ui_->SizeLabel1->setText(
-                QString::asprintf("%d x %d", int(size & 0xFFFF), int(size >> 16)));
-        };
-    }
-    thumbnails_->Request(path);
+    thumbnail_->Show(view_.items[size_t(row)].name());
 }
 
 void TBufForm1::RefreshStatistics() {

@@ -35,6 +35,8 @@ class TBufForm1;
 
 namespace muralto {
 
+class TThumbnailPane;
+
 class TBufForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -154,10 +156,7 @@ private:
     TStringsEx view_;
     std::vector<TBufViewModel*> models_;
     bool playing_ = false;
-    std::string lastThumbnail_;
-    // Made when the first thumbnail is asked for.
-    std::unique_ptr<TThumbnailRequests> thumbnails_;
-    void RequestThumbnail(const std::string& path);
+    std::unique_ptr<TThumbnailPane> thumbnail_;
     std::vector<QPointer<TFileInfoDlg>> dialogs_;
     QPointer<TFindForm1> finder_;
     void ShowProperties(const std::string& path, bool active);

@@ -16,7 +16,7 @@ struct SharedThumbnail {
 // size are taken. Empty path when there is none.
 SharedThumbnail FindSharedThumbnail(const std::string& picturePath, int minSide);
 
-// The file URI the thumbnail specification names a local file by.
+// The file URI the desktop's thumbnail cache names a local file by.
 std::string FileUri(const std::string& absolutePath);
 
 } // namespace muralto

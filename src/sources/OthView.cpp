@@ -36,12 +36,7 @@ TOtherView::TOtherView(QWidget* parent)
     : QMainWindow(parent, Qt::Window), ui_(std::make_unique<Ui::TOtherView>()) {
     ui_->setupUi(this);
     QListView* list = ui_->ListView1;
-    list->setModel(&model_);
-    const QSize icon(std::max(1, int(Setting().IconWidth)), std::max(1, int(Setting().IconHeight)));
-    list->setIconSize(icon);
-    const QFontMetrics metrics(list->font());
-    list->setGridSize(QSize(std::max(icon.width() + 16, metrics.averageCharWidth() * 14),
-                            icon.height() + 2 * metrics.height() + 8));
+    ShowAsIcons(list, model_);
 
     // The first three only while pictures are selected.
     QAction* separator1 = new QAction(this);

@@ -14,12 +14,7 @@ TTextuerPreview::TTextuerPreview(QWidget* parent)
     : QMainWindow(parent, Qt::Window), ui_(std::make_unique<Ui::TTextuerPreview>()) {
     ui_->setupUi(this);
     QListView* list = ui_->ListView1;
-    list->setModel(&model_);
-    const QSize icon(std::max(1, int(Setting().IconWidth)), std::max(1, int(Setting().IconHeight)));
-    list->setIconSize(icon);
-    const QFontMetrics metrics(list->font());
-    list->setGridSize(QSize(std::max(icon.width() + 16, metrics.averageCharWidth() * 14),
-                            icon.height() + 2 * metrics.height() + 8));
+    ShowAsIcons(list, model_);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())

@@ -1,6 +1,12 @@
 #include "ThumbList.h"
 
 #include "controls/ShownNames.h"
+#include "settings/Options.h"
+
+#include <QFontMetrics>
+#include <QListView>
+
+#include <algorithm>
 
 namespace muralto {
 
@@ -69,6 +75,15 @@ QVariant TThumbListModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+void ShowAsIcons(QListView* list, TThumbListModel& model) {
+    list->setModel(&model);
+    const QSize icon(std::max(1, int(Setting().IconWidth)), std::max(1, int(Setting().IconHeight)));
+    list->setIconSize(icon);
+    const QFontMetrics metrics(list->font());
+    list->setGridSize(QSize(std::max(icon.width() + 16, metrics.averageCharWidth() * 14),
+                            icon.height() + 2 * metrics.height() + 8));
 }
 
 } // namespace muralto

@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+class QListView;
+
 namespace muralto {
 
 struct TThumbItem {
@@ -50,5 +52,9 @@ private:
     std::vector<QPixmap> images_; // the image list, by ImageIndex
     std::unordered_set<std::string> names_;
 };
+
+// The list shows the model as icons of the catalogue's size ("IconWidth" x "IconHeight"),
+// each with room for two lines of its name below.
+void ShowAsIcons(QListView* list, TThumbListModel& model);
 
 } // namespace muralto
