@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace muralto::bench {
 
@@ -39,6 +41,22 @@ inline void MakeFiles(const std::vector<std::string>& names) {
         if (FILE* f = std::fopen(name.c_str(), "w"))
             std::fclose(f);
     }
+}
+
+// A private home with the default settings, a screen of WIDTHxHEIGHT (from the text, or
+// 1920x1080) with a 40-pixel bar at its foot, and every picture format registered; the
+// screen's width and height.
+inline std::pair<int, int> PrivateScreen(const char* size) {
+    int width = 1920, height = 1080;
+    if (size)
+        std::sscanf(size, "%dx%d", &width, &height);
+    PrivateHome();
+    Setting() = TSetting(TSetting::WithDefaults{});
+    auto desktop = std::make_unique<FakeDesktop>();
+    desktop->geometry = {{width, height}, {0, 0, width, height - 40}, 24};
+    Platform().desktop = std::move(desktop);
+    WallpaperBuffer().SetMask("*.bmp;*.jpg;*.png;*.webp");
+    return {width, height};
 }
 
 } // namespace muralto::bench

@@ -62,15 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: draw_position_open PICTURE [WIDTHxHEIGHT]\n");
         return 1;
     }
-    int width = 1920, height = 1080;
-    if (argc > 2)
-        std::sscanf(argv[2], "%dx%d", &width, &height);
-    bench::PrivateHome();
-    Setting() = TSetting(TSetting::WithDefaults{});
-    auto desktop = std::make_unique<FakeDesktop>();
-    desktop->geometry = {{width, height}, {0, 0, width, height - 40}, 24};
-    Platform().desktop = std::move(desktop);
-    WallpaperBuffer().SetMask("*.bmp;*.jpg;*.png;*.webp");
+    const auto [width, height] = bench::PrivateScreen(argc > 2 ? argv[2] : nullptr);
     const std::string picture = argv[1];
     const int index = WallpaperBuffer().AddFileEx(picture, 0, true, false);
     if (index < 0) {

@@ -95,15 +95,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int width = 1920, height = 1080;
-    if (argc > 2)
-        std::sscanf(argv[2], "%dx%d", &width, &height);
-    bench::PrivateHome();
-    Setting() = TSetting(TSetting::WithDefaults{});
-    auto desktop = std::make_unique<FakeDesktop>();
-    desktop->geometry = {{width, height}, {0, 0, width, height - 40}, 24};
-    Platform().desktop = std::move(desktop);
-    WallpaperBuffer().SetMask("*.bmp;*.jpg;*.png;*.webp");
+    const auto [width, height] = bench::PrivateScreen(argc > 2 ? argv[2] : nullptr);
     const std::string picture = argc > 1 && *argv[1] ? argv[1] : MakePicture(width, height);
     if (WallpaperBuffer().AddFileEx(picture, 0, true, false) < 0) {
         std::fprintf(stderr, "%s: not registered\n", picture.c_str());

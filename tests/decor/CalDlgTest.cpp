@@ -245,12 +245,7 @@ TEST_F(CalDlgTest, OpensFromTheMainMenu) {
     SaveData();
     InstanceWindow window;
     TMTOwner form(window);
-    QAction* action = nullptr;
-    for (QAction* item : form.PopupMenu()->actions())
-        if (item->menu() && item->text() == "パターン編集")
-            for (QAction* sub : item->menu()->actions())
-                if (sub->text() == "カレンダー描画 ...")
-                    action = sub;
+    QAction* action = test::MenuAction(form.PopupMenu(), "パターン編集/カレンダー描画 ...");
     ASSERT_TRUE(action && action->isEnabled());
     OnModal<TCalenderDlg> editor([](TCalenderDlg& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "カレンダー描画");

@@ -33,6 +33,8 @@
 namespace muralto {
 namespace {
 
+using test::MenuAction;
+
 class DrawDlgTest : public test::ProgramTest {
 protected:
     void SetUp() override {
@@ -90,17 +92,6 @@ protected:
         QTest::mouseMove(panel, panel->mapFromParent(start + by / 2));
         QTest::mouseMove(panel, panel->mapFromParent(start + by));
         QTest::mouseRelease(panel, Qt::LeftButton, {}, panel->mapFromParent(start + by));
-    }
-    static QAction* MenuAction(QMenu* menu, const QString& path) {
-        QAction* action = nullptr;
-        for (const QString& caption : path.split('/')) {
-            action = nullptr;
-            for (QAction* item : menu ? menu->actions() : QList<QAction*>())
-                if (item->text() == caption)
-                    action = item;
-            menu = action ? action->menu() : nullptr;
-        }
-        return action;
     }
     RecordingPrompt& Prompts() { return static_cast<RecordingPrompt&>(*Platform().prompt); }
     std::string picture;

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTimer>
@@ -87,6 +88,20 @@ inline bool DragRows(QAbstractItemView& from, const QModelIndexList& rows, QWidg
     QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
+}
+
+// The action at a path of captions ("パターン編集/西暦描画 ...") in a menu and its sub-menus;
+// null when there is none.
+inline QAction* MenuAction(QMenu* menu, const QString& path) {
+    QAction* action = nullptr;
+    for (const QString& caption : path.split('/')) {
+        action = nullptr;
+        for (QAction* item : menu ? menu->actions() : QList<QAction*>())
+            if (item->text() == caption)
+                action = item;
+        menu = action ? action->menu() : nullptr;
+    }
+    return action;
 }
 
 // Each page of the window as "NAME-PAGE.png", when MURALTO_SCREENSHOT_DIR names a folder.

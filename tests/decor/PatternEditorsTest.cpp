@@ -11,6 +11,7 @@
 #include "decor/PatDlg.h"
 #include "decor/PatternListBox.h"
 
+#include "EditorTestSupport.h"
 #include "TestSupport.h"
 #include "buffer/BufWin.h"
 #include "buffer/InfoDlg.h"
@@ -57,35 +58,8 @@
 namespace muralto {
 namespace {
 
-// Acts on the next modal window of type Window as soon as it shows (a colour or font
-// dialog, the chooser, an editor); a window of another type is closed so the test goes on.
-template <class Window> class OnModal {
-public:
-    explicit OnModal(std::function<void(Window&)> act) : act_(std::move(act)) {
-        clock_.start();
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* window = qobject_cast<Window*>(modal)) {
-                poll_.stop();
-                seen = true;
-                act_(*window);
-                if (window->isVisible())
-                    window->close();
-            } else if (clock_.elapsed() > 10000) {
-                poll_.stop();
-                if (modal)
-                    modal->close();
-            }
-        });
-        poll_.start(10);
-    }
-    bool seen = false;
-
-private:
-    std::function<void(Window&)> act_;
-    QTimer poll_;
-    QElapsedTimer clock_;
-};
+using test::Look;
+using test::OnModal;
 
 class PatternEditorsTest : public test::ProgramTest {
 public:
@@ -145,34 +119,7 @@ public:
     }
     // The pattern file muraltoctl writes for these arguments, in a home of its own.
     std::string CtlPatternFile(const std::vector<std::string>& args, const char* fileName) {
-        const std::string ctlHome = home / "ctl/";
-        std::filesystem::create_directories(ctlHome);
-        std::vector<std::string> all = {"patterns", "add"};
-        all.insert(all.end(), args.begin(), args.end());
-        const auto r = test::RunProgram(std::string(MURALTO_PROGRAM_DIR) + "/muraltoctl", all,
-                                        {"MURALTO_HOME=" + ctlHome,
-                                         "MURALTO_REGISTRY=" + ctlHome + "registry.db",
-                                         "XDG_DATA_HOME=" + ctlHome + "xdg-data"});
-        EXPECT_EQ(r.status, 0) << r.err;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(ctlHome))
-            if (entry.path().filename() == fileName)
-                return test::ReadFile(entry.path().string());
-        ADD_FAILURE() << "muraltoctl wrote no " << fileName;
-        return {};
-    }
-    // Each page of the window, when MURALTO_SCREENSHOT_DIR names a folder.
-    static void Look(QWidget& window, const QString& name) {
-        const QString folder = qEnvironmentVariable("MURALTO_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        window.show();
-        auto* pages = window.findChild<QTabWidget*>();
-        for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
-            if (pages)
-                pages->setCurrentIndex(page);
-            QApplication::processEvents();
-            window.grab().save(QString("%1/%2-%3.png").arg(folder, name).arg(page + 1));
-        }
+        return test::CtlPatternFile(home / "ctl/", args, fileName);
     }
 
     std::string sample, other;
@@ -544,15 +491,7 @@ TEST_F(PatternEditorsTest, TheEditorsOpenFromTheMainWindowTheRegistrationAndTheP
     SaveData();
     InstanceWindow instance;
     TMTOwner form(instance);
-    QMenu* patterns = nullptr;
-    for (QAction* item : form.PopupMenu()->actions())
-        if (item->text() == "パターン編集")
-            patterns = item->menu();
-    ASSERT_TRUE(patterns);
-    QAction* dateItem = nullptr;
-    for (QAction* item : patterns->actions())
-        if (item->text() == "西暦描画 ...")
-            dateItem = item;
+    QAction* dateItem = test::MenuAction(form.PopupMenu(), "パターン編集/西暦描画 ...");
     ASSERT_TRUE(dateItem && dateItem->isEnabled());
     {
         OnModal<TAnnoDlg> editor([](TAnnoDlg& d) {

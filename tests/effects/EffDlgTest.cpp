@@ -203,12 +203,7 @@ TEST_F(EffDlgTest, OpensFromTheMainMenu) {
     SaveData();
     InstanceWindow window;
     TMTOwner form(window);
-    QAction* action = nullptr;
-    for (QAction* item : form.PopupMenu()->actions())
-        if (item->menu() && item->text() == "パターン編集")
-            for (QAction* sub : item->menu()->actions())
-                if (sub->text() == "エフェクト ...")
-                    action = sub;
+    QAction* action = test::MenuAction(form.PopupMenu(), "パターン編集/エフェクト ...");
     ASSERT_TRUE(action && action->isEnabled());
     test::OnModal<TEffectDlg> editor([](TEffectDlg& dialog) {
         dialog.AddClick();
