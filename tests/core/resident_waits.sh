@@ -69,6 +69,23 @@ open_dialog ctrl+o "オプション"
 kill -TERM $program
 wait_end 5 "SIGTERM in a dialog"
 
+# 2b. The same in a pattern editor opened from the registration window (F5): a picture
+#     arriving meanwhile holds nothing up, and SIGTERM ends the program, its data intact.
+start /NS
+wait_ready
+open_dialog ctrl+f "ファイル登録ウインドウ"
+registration=$(xdotool search --onlyvisible --name "^ファイル登録ウインドウ\$" | head -1)
+for _ in $(seq 10); do
+  xdotool windowactivate --sync "$registration" key --clearmodifiers F5 2>/dev/null
+  for _ in $(seq 10); do dialog_open "カレンダー描画" && break 2; sleep 0.2; done
+done
+dialog_open "カレンダー描画" || fail "the calendar editor did not open"
+cp "$bin/Samples/$picture" "$watched/arrived-in-editor.$extension"
+timeout 5 "$bin/muraltoctl" show >/dev/null || fail "the program hung while an editor was open"
+kill -TERM $program
+wait_end 5 "SIGTERM in a pattern editor"
+[ "$(registered "$watched/arrived.")" = 1 ] || fail "the buffer lost a picture at SIGTERM in an editor"
+
 # 3. "quit" returns once the program has ended.
 start /NS
 wait_ready
